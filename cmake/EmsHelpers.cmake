@@ -1,0 +1,40 @@
+# ems_library(<name> [DEPS <targets>...])
+# One library per folder: the folder's .cpp/.h files. A folder without sources yet gives an
+# INTERFACE library, so that programs can already link it.
+function(ems_library name)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    file(GLOB _hdr CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    if(_src)
+        add_library(${name} STATIC ${_src} ${_hdr})
+        target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+        target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    else()
+        add_library(${name} INTERFACE)
+        target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+        target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    endif()
+endfunction()
+
+# ems_tests(LIBS <targets>... [LABELS <labels>...])
+# Every tst_<unit>.cpp of the folder becomes one test binary and one ctest test.
+function(ems_tests)
+    cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
+    file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+    file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REPLACE "/" "_" _prefix "${_rel}")
+    foreach(_t ${_tests})
+        get_filename_component(_n ${_t} NAME_WE)
+        set(_target ${_prefix}_${_n})
+        add_executable(${_target} ${_t})
+        target_link_libraries(${_target} PRIVATE ${ARG_LIBS} ems_test_support Qt6::Test)
+        add_test(NAME ${_prefix}/${_n} COMMAND ${_target})
+        set_tests_properties(${_prefix}/${_n} PROPERTIES
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;EMS_TEMPLATE_DB=${EMS_TEMPLATE_DB};EMS_DEMO_TEMPLATE_DB=${EMS_DEMO_TEMPLATE_DB};EMS_SOURCE_DIR=${PROJECT_SOURCE_DIR};EMS_BINARY_DIR=${PROJECT_BINARY_DIR}"
+            LABELS "${ARG_LABELS}"
+            TIMEOUT 300)
+        if(TARGET ems_template_db)
+            add_dependencies(${_target} ems_template_db)
+        endif()
+    endforeach()
+endfunction()

@@ -1,0 +1,51 @@
+#include "EmsSchema.h"
+
+#include "BrExceptions.h"
+#include "BrFirebird.h"
+#include "BrSQLConnection.h"
+#include "BrSqlScript.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+namespace EmsSchema {
+
+QStringList Scripts(const QString &group)
+{
+    QStringList out;
+    QDirIterator it(QStringLiteral(":/schema/") + group, {QStringLiteral("*.sql")}, QDir::Files);
+    while (it.hasNext())
+        out << it.next();
+    out.sort();
+    return out;
+}
+
+void CreateDatabase(const QString &path, Content content, bool forcedWrites, const QString &user,
+                    const QString &password)
+{
+    const QFileInfo fi(path);
+    QDir().mkpath(fi.absolutePath());
+    const QString building = fi.absolutePath() + QStringLiteral("/.building-") + fi.fileName();
+    QFile::remove(building);
+    BrFirebird::CreateDatabase(building, user, password, forcedWrites);
+    {
+        TBrSQLConnection c;
+        c.DatabaseName = building;
+        c.Open(user, password);
+        QStringList scripts = Scripts(QStringLiteral("sql"));
+        if (content == Demo || content == Large)
+            scripts += Scripts(QStringLiteral("demo"));
+        if (content == Large)
+            scripts += Scripts(QStringLiteral("large"));
+        for (const QString &s : std::as_const(scripts))
+            TBrSqlScript::RunFile(&c, s);
+        c.Close();
+    }
+    QFile::remove(path);
+    if (!QFile::rename(building, path))
+        throw EBrError(QStringLiteral("Impossibile creare %1").arg(path));
+}
+
+} // namespace EmsSchema

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The development school database: the schema scripts (sql/), the demo school (demo/) and the
+// larger generated school for benchmarks (large/), embedded in the program.
+namespace EmsSchema {
+
+enum Content { SchemaOnly, Demo, Large };
+
+// The embedded scripts of a group ("sql", "demo", "large"), in name order.
+QStringList Scripts(const QString &group);
+
+// Creates the database file (replacing an existing one) and runs the scripts of the content.
+// The file is built under a temporary name and renamed at the end, so that a failed build
+// leaves nothing half-made. Raises EBrError.
+void CreateDatabase(const QString &path, Content content, bool forcedWrites = true,
+                    const QString &user = QStringLiteral("SYSDBA"),
+                    const QString &password = QString());
+
+} // namespace EmsSchema

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+
+// The framework's exceptions. The application object shows what escapes an event handler
+// in the message dialog; EBrAbort is the silent stop of an operation.
+class EBrError : public std::exception
+{
+public:
+    explicit EBrError(const QString &message, int code = 0);
+    const QString &Message() const { return m_message; }
+    int Code() const { return m_code; }
+    const char *what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    int m_code;
+    QByteArray m_utf8;
+};
+
+class EBrInternalError : public EBrError
+{
+public:
+    using EBrError::EBrError;
+};
+
+class EBrWarning : public EBrError
+{
+public:
+    using EBrError::EBrError;
+};
+
+// A version or maintenance check refused the connection.
+class EBrVersionError : public EBrError
+{
+public:
+    using EBrError::EBrError;
+};
+
+// Stops the current operation without a message (a handler refused it).
+class EBrAbort : public EBrError
+{
+public:
+    EBrAbort() : EBrError(QString()) {}
+};
+
+// Database errors: the driver's text, the statement kept for the log-free diagnosis.
+class EBrDatabaseError : public EBrError
+{
+public:
+    EBrDatabaseError(const QString &message, const QString &statement)
+        : EBrError(message), m_statement(statement)
+    {}
+    const QString &Statement() const { return m_statement; }
+
+private:
+    QString m_statement;
+};
