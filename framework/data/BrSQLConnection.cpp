@@ -5,6 +5,7 @@
 #include "BrSqlParams.h"
 
 #include <QAtomicInt>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -236,7 +237,10 @@ int TBrSQLConnection::ExecSQL(const QString &sql, const QVariantHash &params)
         found = false;
         return {};
     });
-    return q.numRowsAffected();
+    static const QRegularExpression ddl(
+        QStringLiteral("^\\s*(CREATE|ALTER|DROP|RECREATE|COMMENT|GRANT|REVOKE|SET)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return ddl.match(sql).hasMatch() ? 0 : q.numRowsAffected();
 }
 
 QVariant TBrSQLConnection::SelectValue(const QString &sql, const QVariantHash &params)
@@ -289,7 +293,8 @@ QList<int> TBrSQLConnection::BlobSubTypes(const QString &positionalSql)
 
     QList<int> result;
     const QVariant h = Database().driver()->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "isc_db_handle") != 0)
+    if (!h.isValid()
+        || (qstrcmp(h.typeName(), "isc_db_handle") != 0 && h.metaType().id() != QMetaType::UInt))
         return result;
     isc_db_handle db = *static_cast<const isc_db_handle *>(h.data());
     ISC_STATUS_ARRAY st;

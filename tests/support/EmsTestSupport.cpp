@@ -4,6 +4,7 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,7 +54,15 @@ QString SourceDir()
 QString BinaryDir()
 {
     const QString b = qEnvironmentVariable("EMS_BINARY_DIR");
-    return b.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../..") : b;
+    if (!b.isEmpty())
+        return b;
+    // Run by hand: the build folder is the first parent that holds the templates.
+    QDir d(QCoreApplication::applicationDirPath());
+    do {
+        if (d.exists(QStringLiteral("template")))
+            return d.absolutePath();
+    } while (d.cdUp());
+    return QCoreApplication::applicationDirPath();
 }
 
 } // namespace EmsTest

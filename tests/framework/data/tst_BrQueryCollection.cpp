@@ -1,0 +1,383 @@
+// Datasets on the database: parameters, packets, posting, refresh, notifications.
+#include "BrExceptions.h"
+#include "BrQueryCollection.h"
+#include "BrSQLConnection.h"
+#include "BrTransaction.h"
+#include "EmsTestSupport.h"
+
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTest>
+
+class tst_BrQueryCollection : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TBrSQLConnection> c;
+
+    int count(const QString &where = QStringLiteral("1=1"))
+    {
+        return c->SelectValue(QStringLiteral("SELECT COUNT(*) FROM TQC_TEST WHERE ") + where).toInt();
+    }
+
+    void fill(int n)
+    {
+        c->ExecSQL(QStringLiteral("DELETE FROM TQC_TEST"));
+        TBrTransaction tr(c.get());
+        QVERIFY(tr.StartTransaction());
+        QSqlQuery q(c->Database());
+        QVERIFY(q.prepare(QStringLiteral("INSERT INTO TQC_TEST (IQCID, SQCDESC, IQCNUM) VALUES (?, ?, ?)")));
+        for (int i = 1; i <= n; ++i) {
+            q.bindValue(0, i);
+            q.bindValue(1, QStringLiteral("Riga %1").arg(i));
+            q.bindValue(2, i * 10);
+            QVERIFY(q.exec());
+        }
+        tr.Commit();
+    }
+
+    std::unique_ptr<TBrQueryCollection> query(const QString &sql)
+    {
+        auto q = std::make_unique<TBrQueryCollection>();
+        q->Name = QStringLiteral("xqcTest");
+        q->SetConnection(c.get());
+        q->SetCommandText(sql);
+        return q;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        c = EmsTest::Connect(EmsTest::FreshDatabase());
+        c->ExecSQL(QStringLiteral(
+            "CREATE TABLE TQC_TEST (IQCID INTEGER NOT NULL PRIMARY KEY, SQCDESC VARCHAR(60), "
+            "IQCNUM INTEGER, DQCDATA DATE, BQCNOTE BLOB SUB_TYPE TEXT, BQCFOTO BLOB SUB_TYPE 0, "
+            "CONSTRAINT CK_TQC_NUM CHECK (IQCNUM IS NULL OR IQCNUM >= 0))"));
+        c->ExecSQL(QStringLiteral("CREATE TABLE TQC_LOG (ILOGID INTEGER NOT NULL PRIMARY KEY, "
+                                  "IQCID INTEGER, SLOGTEXT VARCHAR(60))"));
+    }
+
+    void fieldAndParameterNamesIgnoreCase()
+    {
+        fill(3);
+        auto q = query(QStringLiteral("SELECT iQcId, sQcDesc FROM TQC_TEST WHERE iqcid = :IdRiga"));
+        q->ParamByName(QStringLiteral("IDRIGA"))->SetAsInteger(2);
+        q->Open();
+        QCOMPARE(q->RecordCount(), 1);
+        QCOMPARE(q->FieldByName(QStringLiteral("sqcdesc"))->AsString(), QStringLiteral("Riga 2"));
+        QCOMPARE(q->FieldByName(QStringLiteral("SQCDESC"))->AsString(), QStringLiteral("Riga 2"));
+        QVERIFY(q->FindField(QStringLiteral("nothere")) == nullptr);
+        QVERIFY_THROWS_EXCEPTION(EBrError, q->FieldByName(QStringLiteral("nothere")));
+    }
+
+    void repeatedParameterBoundEverywhere()
+    {
+        fill(5);
+        auto q = query(QStringLiteral(
+            "SELECT IQCID FROM TQC_TEST WHERE IQCID >= :N AND IQCNUM >= :n * 10 ORDER BY IQCID"));
+        QCOMPARE(q->Params().Count(), 1);
+        q->ParamByName(QStringLiteral("N"))->SetAsInteger(4);
+        q->Open();
+        QCOMPARE(q->RecordCount(), 2);
+        QCOMPARE(q->Fields(0)->AsInteger(), 4);
+    }
+
+    void quotedColonsAndCommentsAreNotParameters()
+    {
+        auto q = query(QStringLiteral("SELECT ':NOPE' AS S /* :NEITHER */ FROM RDB$DATABASE -- :NO\n"
+                                      "WHERE 1 = :YES"));
+        QCOMPARE(q->Params().Names(), QStringList{QStringLiteral("YES")});
+    }
+
+    void unassignedParameterIsReported()
+    {
+        auto q = query(QStringLiteral("SELECT IQCID FROM TQC_TEST WHERE IQCID = :ID"));
+        try {
+            q->Open();
+            QFAIL("open without a parameter value");
+        } catch (const EBrError &e) {
+            QVERIFY(e.Message().contains(QStringLiteral("ID")));
+        }
+        QVERIFY(!q->Active());
+    }
+
+    void typedNullParameter()
+    {
+        fill(2);
+        c->ExecSQL(QStringLiteral("UPDATE TQC_TEST SET DQCDATA = NULL WHERE IQCID = 1"));
+        c->ExecSQL(QStringLiteral("UPDATE TQC_TEST SET DQCDATA = '2020-09-01' WHERE IQCID = 2"));
+        auto q = query(QStringLiteral("SELECT IQCID FROM TQC_TEST WHERE (DQCDATA = :D) OR "
+                                      "(DQCDATA IS NULL AND CAST(:D AS DATE) IS NULL)"));
+        q->ParamByName(QStringLiteral("D"))->SetNull(ftDate);
+        q->Open();
+        QCOMPARE(q->RecordCount(), 1);
+        QCOMPARE(q->Fields(0)->AsInteger(), 1);
+        q->Close();
+        q->ParamByName(QStringLiteral("D"))->SetAsDate(QDate(2020, 9, 1));
+        q->Open();
+        QCOMPARE(q->Fields(0)->AsInteger(), 2);
+    }
+
+    void packetsAreFetchedAsNeeded()
+    {
+        fill(60);
+        auto q = query(QStringLiteral("SELECT IQCID FROM TQC_TEST ORDER BY IQCID"));
+        q->PacketRecords = 25;
+        QSignalSpy appended(q.get(), &TBrDataSet::RowsAppended);
+        q->Open();
+        QCOMPARE(q->RecordCount(), 25);
+        QVERIFY(!q->AllFetched());
+        q->SetRecNo(25);
+        QCOMPARE(q->RecordCount(), 25);
+        q->Next();
+        QCOMPARE(q->RecordCount(), 50);
+        QCOMPARE(q->Fields(0)->AsInteger(), 26);
+        QCOMPARE(appended.count(), 1);
+        int seen = 0;
+        for (q->First(); !q->Eof(); q->Next())
+            ++seen;
+        QCOMPARE(seen, 60);
+        QVERIFY(q->AllFetched());
+    }
+
+    void afterOpenOnEmptyResult()
+    {
+        fill(0);
+        auto q = query(QStringLiteral("SELECT IQCID FROM TQC_TEST"));
+        QSignalSpy opened(q.get(), &TBrDataSet::AfterOpen);
+        QSignalSpy data(q.get(), &TBrDataSet::DataChanged);
+        q->Open();
+        QCOMPARE(opened.count(), 1);
+        QVERIFY(data.count() >= 1);
+        QVERIFY(q->IsEmpty());
+        QVERIFY(q->Eof() && q->Bof());
+        QCOMPARE(q->RecNo(), 0);
+    }
+
+    void postRunsStatementsInOneTransactionWithHandlerValuesWinning()
+    {
+        fill(2);
+        auto q = query(QStringLiteral("SELECT IQCID, SQCDESC, IQCNUM FROM TQC_TEST ORDER BY IQCID"));
+        q->SQLUpdate.Add(QStringLiteral("UPDATE TQC_TEST SET SQCDESC = :SQCDESC, IQCNUM = :IQCNUM "
+                                        "WHERE IQCID = :BRCURRID"));
+        q->SQLUpdate.Add(QStringLiteral("INSERT INTO TQC_LOG (ILOGID, IQCID, SLOGTEXT) VALUES "
+                                        "(:BRGENID, :BRCURRID, :sqcdesc)"));
+        QList<int> kinds;
+        connect(q.get(), &TBrQueryCollection::BrBeforeExec, this,
+                [&](TBrQueryProp &prop, bool &run) {
+                    kinds << prop.Kind;
+                    if (prop.Index == 0)
+                        prop.FieldValue->Add(QStringLiteral("IQCNUM"), 777, 0);
+                    run = true;
+                });
+        q->Open();
+        q->Edit();
+        q->FieldByName(QStringLiteral("SQCDESC"))->SetAsString(QStringLiteral("Cambiata"));
+        q->FieldByName(QStringLiteral("IQCNUM"))->SetAsInteger(5);
+        q->Post();
+        QCOMPARE(kinds, (QList<int>{skUpdate, skUpdate}));
+        QCOMPARE(count(QStringLiteral("IQCID = 1 AND SQCDESC = 'Cambiata' AND IQCNUM = 777")), 1);
+        QCOMPARE(c->SelectValue(QStringLiteral("SELECT SLOGTEXT FROM TQC_LOG WHERE IQCID = 1")).toString(),
+                 QStringLiteral("Cambiata"));
+        QVERIFY(c->SelectValue(QStringLiteral("SELECT MIN(ILOGID) FROM TQC_LOG")).toInt() >= 1000000);
+        QVERIFY(!c->InTransaction());
+    }
+
+    void failingStatementRollsBackTheWholePost()
+    {
+        fill(1);
+        c->ExecSQL(QStringLiteral("DELETE FROM TQC_LOG"));
+        auto q = query(QStringLiteral("SELECT IQCID, SQCDESC, IQCNUM FROM TQC_TEST"));
+        q->SQLUpdate.Add(QStringLiteral("INSERT INTO TQC_LOG (ILOGID, IQCID) VALUES (:BRGENID, :BRCURRID)"));
+        q->SQLUpdate.Add(QStringLiteral("UPDATE TQC_TEST SET IQCNUM = :IQCNUM WHERE IQCID = :BRCURRID"));
+        q->Open();
+        q->Edit();
+        q->FieldByName(QStringLiteral("IQCNUM"))->SetAsInteger(-1); // refused by the check
+        QVERIFY_THROWS_EXCEPTION(EBrDatabaseError, q->Post());
+        QCOMPARE(q->State(), dsEdit); // the user can still mend the value
+        QCOMPARE(c->SelectValue(QStringLiteral("SELECT COUNT(*) FROM TQC_LOG")).toInt(), 0);
+        QCOMPARE(count(QStringLiteral("IQCNUM = 10")), 1);
+        QVERIFY(!c->InTransaction());
+        q->FieldByName(QStringLiteral("IQCNUM"))->SetAsInteger(3);
+        q->Post();
+        QCOMPARE(c->SelectValue(QStringLiteral("SELECT COUNT(*) FROM TQC_LOG")).toInt(), 1);
+    }
+
+    void insertGetsKeyFromAllocator()
+    {
+        fill(0);
+        auto q = query(QStringLiteral("SELECT IQCID, SQCDESC FROM TQC_TEST"));
+        q->SQLInsert.Add(QStringLiteral("INSERT INTO TQC_TEST (IQCID, SQCDESC) VALUES (:BRGENID, :SQCDESC)"));
+        q->Open();
+        q->Append();
+        q->FieldByName(QStringLiteral("SQCDESC"))->SetAsString(QStringLiteral("Nuova"));
+        q->Post();
+        const int id = q->FieldByName(QStringLiteral("IQCID"))->AsInteger();
+        QVERIFY(id >= 1000000);
+        QCOMPARE(count(QStringLiteral("IQCID = %1 AND SQCDESC = 'Nuova'").arg(id)), 1);
+    }
+
+    void kindWithoutStatementIsRefused()
+    {
+        fill(1);
+        auto q = query(QStringLiteral("SELECT IQCID, SQCDESC FROM TQC_TEST"));
+        q->SQLUpdate.Add(QStringLiteral("UPDATE TQC_TEST SET SQCDESC = :SQCDESC WHERE IQCID = :BRCURRID"));
+        q->Open();
+        try {
+            q->Delete();
+            QFAIL("delete without a statement");
+        } catch (const EBrError &e) {
+            QVERIFY(e.Message().contains(QStringLiteral("Cancellazione non consentita")));
+        }
+        QCOMPARE(q->RecordCount(), 1);
+        QCOMPARE(count(), 1);
+        q->Insert();
+        QVERIFY_THROWS_EXCEPTION(EBrError, q->Post());
+        q->Cancel();
+        QCOMPARE(q->RecordCount(), 1);
+        QCOMPARE(count(), 1);
+    }
+
+    void skippedStatementDoesNotRun()
+    {
+        fill(1);
+        auto q = query(QStringLiteral("SELECT IQCID, SQCDESC FROM TQC_TEST"));
+        q->SQLUpdate.Add(QStringLiteral("UPDATE TQC_TEST SET SQCDESC = :SQCDESC WHERE IQCID = :BRCURRID"));
+        connect(q.get(), &TBrQueryCollection::BrBeforeExec, this,
+                [](TBrQueryProp &, bool &run) { run = false; });
+        q->Open();
+        q->Edit();
+        q->Fields(1)->SetAsString(QStringLiteral("Mai scritta"));
+        q->Post();
+        QCOMPARE(count(QStringLiteral("SQCDESC = 'Riga 1'")), 1);
+    }
+
+    void autoBuildSql()
+    {
+        fill(2);
+        auto q = query(QStringLiteral("SELECT T.IQCID, T.SQCDESC, T.IQCNUM AS NUMERO, "
+                                      "T.IQCNUM * 2 AS DOPPIO FROM TQC_TEST T ORDER BY IQCID"));
+        q->AutoBuildSQL = true;
+        QCOMPARE(q->BuildStatement(skDelete), QStringLiteral("DELETE FROM TQC_TEST WHERE IQCID = :BRCURRID"));
+        QCOMPARE(q->BuildStatement(skUpdate),
+                 QStringLiteral("UPDATE TQC_TEST SET SQCDESC = :SQCDESC, IQCNUM = :NUMERO WHERE IQCID = :BRCURRID"));
+        q->Open();
+        q->Edit();
+        q->FieldByName(QStringLiteral("NUMERO"))->SetAsInteger(42);
+        q->Post();
+        QCOMPARE(count(QStringLiteral("IQCID = 1 AND IQCNUM = 42")), 1);
+        q->Append();
+        q->FieldByName(QStringLiteral("SQCDESC"))->SetAsString(QStringLiteral("Auto"));
+        q->Post();
+        QCOMPARE(count(QStringLiteral("SQCDESC = 'Auto' AND IQCID >= 1000000")), 1);
+        q->First();
+        q->Delete();
+        QCOMPARE(count(QStringLiteral("IQCID = 1")), 0);
+        QCOMPARE(q->RecordCount(), 2);
+
+        auto join = query(QStringLiteral("SELECT A.IQCID FROM TQC_TEST A JOIN TQC_LOG B ON B.IQCID = A.IQCID"));
+        QVERIFY(join->BuildStatement(skUpdate).isEmpty());
+    }
+
+    void refreshKeepsTheCurrentRow()
+    {
+        fill(30);
+        auto q = query(QStringLiteral("SELECT IQCID, SQCDESC FROM TQC_TEST ORDER BY SQCDESC"));
+        q->PacketRecords = 10;
+        q->Open();
+        QVERIFY(q->Locate(QStringLiteral("IQCID"), 27));
+        c->ExecSQL(QStringLiteral("UPDATE TQC_TEST SET SQCDESC = 'A prima' WHERE IQCID = 27"));
+        QSignalSpy data(q.get(), &TBrDataSet::DataChanged);
+        q->Refresh();
+        QCOMPARE(q->FieldByName(QStringLiteral("IQCID"))->AsInteger(), 27);
+        QCOMPARE(q->FieldByName(QStringLiteral("SQCDESC"))->AsString(), QStringLiteral("A prima"));
+        QCOMPARE(q->RecNo(), 1);
+        QVERIFY(!data.isEmpty());
+        QVERIFY(data.last().at(0).value<TBrField *>() == nullptr);
+        c->ExecSQL(QStringLiteral("DELETE FROM TQC_TEST WHERE IQCID = 27"));
+        q->Refresh(); // the row is gone: the same position
+        QCOMPARE(q->RecNo(), 1);
+    }
+
+    void beforeScrollCanRefuse()
+    {
+        fill(3);
+        auto q = query(QStringLiteral("SELECT IQCID FROM TQC_TEST ORDER BY IQCID"));
+        q->Open();
+        bool allow = false;
+        connect(q.get(), &TBrDataSet::BeforeScroll, this, [&](bool &a) { a = allow; });
+        q->Next();
+        QCOMPARE(q->RecNo(), 1);
+        allow = true;
+        q->Next();
+        QCOMPARE(q->RecNo(), 2);
+    }
+
+    void textAndBinaryBlobs()
+    {
+        fill(1);
+        const QString text = QStringLiteral("Perché è così: àèìòù «citazione» €");
+        const QByteArray bytes("\x00\xFF\x10photo", 8);
+        QSqlQuery u(c->Database());
+        QVERIFY(u.prepare(QStringLiteral("UPDATE TQC_TEST SET BQCNOTE = ?, BQCFOTO = ? WHERE IQCID = 1")));
+        u.bindValue(0, text);
+        u.bindValue(1, bytes);
+        QVERIFY(u.exec());
+        QCOMPARE(u.numRowsAffected(), 1);
+        auto q = query(QStringLiteral("SELECT IQCID, BQCNOTE, BQCFOTO FROM TQC_TEST"));
+        q->Open();
+        QCOMPARE(q->Fields(1)->DataType, ftMemo);
+        QCOMPARE(q->Fields(2)->DataType, ftBlob);
+        QCOMPARE(q->Fields(1)->AsString(), text);
+        QCOMPARE(q->Fields(2)->AsBytes(), bytes);
+        // The driver itself hands text blobs back as UTF-8 bytes.
+        QSqlQuery raw(c->Database());
+        QVERIFY(raw.exec(QStringLiteral("SELECT BQCNOTE FROM TQC_TEST")) && raw.next());
+        QCOMPARE(QString::fromUtf8(raw.value(0).toByteArray()), text);
+    }
+
+    void numRowsAffectedOfUpdate()
+    {
+        fill(4);
+        QCOMPARE(c->ExecSQL(QStringLiteral("UPDATE TQC_TEST SET IQCNUM = 0 WHERE IQCID > 1")), 3);
+        QCOMPARE(c->ExecSQL(QStringLiteral("UPDATE TQC_TEST SET IQCNUM = 0 WHERE IQCID > 99")), 0);
+    }
+
+    void queryPreparedBeforeTheTransactionEscapesItsRollback()
+    {
+        fill(2);
+        QSqlQuery early(c->Database());
+        QVERIFY(early.prepare(QStringLiteral("UPDATE TQC_TEST SET SQCDESC = 'fuori' WHERE IQCID = 2")));
+        TBrTransaction tr(c.get());
+        QVERIFY(tr.StartTransaction());
+        QSqlQuery inside(c->Database());
+        QVERIFY(inside.exec(QStringLiteral("UPDATE TQC_TEST SET IQCNUM = 999 WHERE IQCID = 1")));
+        QVERIFY(early.exec());
+        tr.Rollback();
+        // The statement prepared early committed on its own; the one inside was undone.
+        QCOMPARE(count(QStringLiteral("SQCDESC = 'fuori'")), 1);
+        QCOMPARE(count(QStringLiteral("IQCNUM = 999")), 0);
+    }
+
+    void postInsideAnOuterTransactionIsUndoneWithIt()
+    {
+        fill(1);
+        auto q = query(QStringLiteral("SELECT IQCID, SQCDESC FROM TQC_TEST"));
+        q->AutoBuildSQL = true;
+        q->Open();
+        {
+            TBrTransaction tr(c.get());
+            QVERIFY(tr.StartTransaction());
+            for (int i = 0; i < 3; ++i) {
+                q->Append();
+                q->Fields(1)->SetAsString(QStringLiteral("In blocco"));
+                q->Post();
+            }
+            QVERIFY(c->InTransaction());
+        } // destroyed without commit: rolled back
+        QCOMPARE(count(QStringLiteral("SQCDESC = 'In blocco'")), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_BrQueryCollection)
+#include "tst_BrQueryCollection.moc"
