@@ -1,8 +1,9 @@
 #pragma once
 
+#include "BrFrames.h"
+
 #include <QString>
 #include <QVector>
-#include <QWidget>
 
 #include <climits>
 
@@ -36,8 +37,8 @@ private:
 
 // A frame that edits one small table: the statement selects the key first, then the columns;
 // the column items say which are edited, with caption, type and size. The frame writes the
-// table's rows itself (statements derived from the select).
-class TfrBrSimpleTabEdit : public QWidget
+// table's rows itself (statements derived from the select and the key).
+class TfrBrSimpleTabEdit : public TfrBrDBRWGrid
 {
     Q_OBJECT
 public:
@@ -47,17 +48,19 @@ public:
     void SetCommandText(const QString &sql);
     QString CommandText() const { return m_commandText; }
     TBrSimpleTabProps &Props() { return m_props; }
-    void SetCaption(const QString &caption) { m_caption = caption; }
-    QString Caption() const { return m_caption; }
-    // Builds the grid from the column items and opens the table.
+    void SetCaption(const QString &caption) { SetFrameCaption(caption); }
+    QString Caption() const { return FrameCaption(); }
+    // Builds the grid and the detail page from the column items and opens the table.
     virtual void Execute();
     TBrQueryCollection *DataSet() const { return m_dataSet; }
     bool Executed() const { return m_executed; }
+    // The detail control of a column item (after Execute).
+    QWidget *Editor(int index) const { return m_editors.value(index); }
 
 protected:
     QString m_commandText;
-    QString m_caption;
     TBrSimpleTabProps m_props;
     TBrQueryCollection *m_dataSet;
     bool m_executed = false;
+    QList<QWidget *> m_editors;
 };

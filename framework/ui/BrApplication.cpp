@@ -1,0 +1,45 @@
+#include "BrApplication.h"
+
+#include "BrDialogs.h"
+#include "BrExceptions.h"
+
+TBrApplication::TBrApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool TBrApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &e) {
+        HandleException(e);
+    } catch (...) {
+        HandleUnknownException();
+    }
+    return false;
+}
+
+void TBrApplication::HandleException(const std::exception &e)
+{
+    try {
+        BrShowException(e);
+    } catch (...) {
+        // The dialog itself failed: nothing more can be shown.
+    }
+}
+
+void TBrApplication::HandleUnknownException()
+{
+    HandleException(EBrInternalError(QStringLiteral("Errore interno non previsto")));
+}
+
+bool BrGuard(const std::function<void()> &action)
+{
+    try {
+        action();
+        return true;
+    } catch (const std::exception &e) {
+        TBrApplication::HandleException(e);
+    } catch (...) {
+        TBrApplication::HandleUnknownException();
+    }
+    return false;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QApplication>
+
+#include <exception>
+#include <functional>
+
+// The application object: an exception that escapes an event handler is shown in the message
+// dialog (EBrAbort silently) and the program goes on.
+class TBrApplication : public QApplication
+{
+    Q_OBJECT
+public:
+    TBrApplication(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+    // Shows an exception as the program does (the message dialog of the dialog service).
+    static void HandleException(const std::exception &e);
+    static void HandleUnknownException();
+};
+
+// Runs an action of the user interface; an exception is shown, not propagated. False when the
+// action raised.
+bool BrGuard(const std::function<void()> &action);

@@ -1,0 +1,500 @@
+#include "BrDBGrid.h"
+
+#include "BrApplication.h"
+#include "BrDataSet.h"
+#include "BrExceptions.h"
+#include "BrMemDataSet.h"
+#include "BrQueryCollection.h"
+
+#include <QFont>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QScrollBar>
+
+TBrGridColumn *TBrGridColumns::Add(const QString &fieldName, const QString &title, int width)
+{
+    auto c = std::make_unique<TBrGridColumn>();
+    c->FieldName = fieldName;
+    c->Title = title;
+    c->Width = width;
+    m_items.push_back(std::move(c));
+    return m_items.back().get();
+}
+
+TBrGridColumn *TBrGridColumns::Find(const QString &fieldName) const
+{
+    for (const auto &c : m_items) {
+        if (c->FieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return c.get();
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TBrDataSetModel::TBrDataSetModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void TBrDataSetModel::SetDataSet(TBrDataSet *dataSet)
+{
+    if (m_ds == dataSet)
+        return;
+    for (const auto &c : std::as_const(m_links))
+        disconnect(c);
+    m_links.clear();
+    m_ds = dataSet;
+    if (m_ds) {
+        m_links << connect(m_ds, &TBrDataSet::RowsReset, this, [this] { reset(); });
+        m_links << connect(m_ds, &TBrDataSet::AfterOpen, this, [this] { reset(); });
+        m_links << connect(m_ds, &TBrDataSet::AfterClose, this, [this] { reset(); });
+        m_links << connect(m_ds, &TBrDataSet::RowsAppended, this, [this](int, int) {
+            const int n = m_ds->RecordCount();
+            if (n <= m_count)
+                return;
+            beginInsertRows(QModelIndex(), m_count, n - 1);
+            m_count = n;
+            endInsertRows();
+        });
+        m_links << connect(m_ds, &TBrDataSet::RowInserted, this, [this](int row) {
+            row = qBound(0, row, m_count);
+            beginInsertRows(QModelIndex(), row, row);
+            ++m_count;
+            endInsertRows();
+        });
+        m_links << connect(m_ds, &TBrDataSet::RowRemoved, this, [this](int row) {
+            if (row < 0 || row >= m_count)
+                return reset();
+            beginRemoveRows(QModelIndex(), row, row);
+            --m_count;
+            endRemoveRows();
+        });
+        m_links << connect(m_ds, &TBrDataSet::RowChanged, this, [this](int row) {
+            if (row >= 0 && row < m_count && !m_shown.isEmpty())
+                emit dataChanged(index(row, 0), index(row, int(m_shown.size()) - 1));
+        });
+    }
+    reset();
+}
+
+void TBrDataSetModel::ColumnsChanged()
+{
+    reset();
+}
+
+void TBrDataSetModel::rebuildColumns()
+{
+    m_shown.clear();
+    if (m_columns.Count() > 0) {
+        for (int i = 0; i < m_columns.Count(); ++i) {
+            if (m_columns.Items(i)->Visible)
+                m_shown << m_columns.Items(i)->FieldName;
+        }
+        return;
+    }
+    if (!m_ds || !m_ds->Active())
+        return;
+    for (int i = 0; i < m_ds->FieldCount(); ++i) {
+        if (m_ds->Fields(i)->Visible)
+            m_shown << m_ds->Fields(i)->FieldName;
+    }
+}
+
+void TBrDataSetModel::reset()
+{
+    beginResetModel();
+    rebuildColumns();
+    m_count = m_ds && m_ds->Active() ? m_ds->RecordCount() : 0;
+    endResetModel();
+}
+
+TBrField *TBrDataSetModel::FieldOf(int column) const
+{
+    if (!m_ds || !m_ds->Active() || column < 0 || column >= m_shown.size())
+        return nullptr;
+    return m_ds->FindField(m_shown.at(column));
+}
+
+int TBrDataSetModel::ColumnOfField(const QString &fieldName) const
+{
+    for (int i = 0; i < m_shown.size(); ++i) {
+        if (m_shown.at(i).compare(fieldName, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QString TBrDataSetModel::ColumnFieldName(int column) const
+{
+    return column >= 0 && column < m_shown.size() ? m_shown.at(column) : QString();
+}
+
+int TBrDataSetModel::ColumnWidth(int column) const
+{
+    if (const TBrGridColumn *c = m_columns.Find(ColumnFieldName(column)); c && c->Width > 0)
+        return c->Width;
+    if (const TBrField *f = FieldOf(column); f && f->DisplayWidth > 0)
+        return f->DisplayWidth;
+    return 0;
+}
+
+bool TBrDataSetModel::ColumnBold(int column) const
+{
+    const TBrGridColumn *c = m_columns.Find(ColumnFieldName(column));
+    return c && c->TitleBold;
+}
+
+QString TBrDataSetModel::DisplayText(const QVariant &value, const TBrField *field)
+{
+    if (BrVariant::IsNull(value))
+        return QString();
+    switch (field ? field->DataType : ftUnknown) {
+    case ftDate:
+        return BrVariant::ToDate(value).toString(QStringLiteral("dd/MM/yyyy"));
+    case ftDateTime: {
+        const QDateTime dt = BrVariant::ToDateTime(value);
+        if (dt.time() == QTime(0, 0))
+            return dt.date().toString(QStringLiteral("dd/MM/yyyy"));
+        return dt.toString(QStringLiteral("dd/MM/yyyy hh:mm"));
+    }
+    case ftTime:
+        return value.toTime().toString(QStringLiteral("hh:mm"));
+    case ftFloat:
+    case ftBCD:
+        return QLocale(QLocale::Italian).toString(BrVariant::ToFloat(value), 'f', 2);
+    case ftBoolean:
+        return BrVariant::ToBool(value) ? QStringLiteral("Sì") : QStringLiteral("No");
+    case ftBlob:
+        return QStringLiteral("(dati)");
+    case ftMemo: {
+        QString s = BrVariant::ToString(value);
+        s.replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
+        return s.left(200);
+    }
+    default:
+        return BrVariant::ToString(value);
+    }
+}
+
+int TBrDataSetModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_count;
+}
+
+int TBrDataSetModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_shown.size());
+}
+
+QVariant TBrDataSetModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || !m_ds || !m_ds->Active() || index.row() >= m_ds->RecordCount())
+        return {};
+    const TBrField *f = FieldOf(index.column());
+    if (!f)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole: {
+        const bool editingRow = (m_ds->State() == dsEdit || m_ds->State() == dsInsert)
+            && index.row() == m_ds->CurrentRow();
+        const QVariant v = editingRow ? m_ds->CurrentValue(f->Index())
+                                      : m_ds->RowValue(index.row(), f->Index());
+        const QString text = DisplayText(v, f);
+        if (role == Qt::ToolTipRole)
+            return text.size() > 30 ? text : QVariant();
+        return text;
+    }
+    case Qt::TextAlignmentRole: {
+        const TBrGridColumn *c = m_columns.Find(f->FieldName);
+        if (c && c->Alignment)
+            return int(c->Alignment | Qt::AlignVCenter);
+        switch (f->DataType) {
+        case ftInteger: case ftSmallint: case ftLargeint: case ftFloat: case ftBCD:
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        default:
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant TBrDataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical) {
+        if (role == Qt::DisplayRole && m_ds && m_ds->Active() && section == m_ds->CurrentRow()) {
+            switch (m_ds->State()) {
+            case dsEdit: return QStringLiteral("✎");
+            case dsInsert: return QStringLiteral("*");
+            default: return QStringLiteral("▸");
+            }
+        }
+        return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
+    }
+    if (section < 0 || section >= m_shown.size())
+        return {};
+    if (role == Qt::DisplayRole) {
+        if (const TBrGridColumn *c = m_columns.Find(m_shown.at(section)); c && !c->Title.isEmpty())
+            return c->Title;
+        if (const TBrField *f = FieldOf(section))
+            return f->Caption();
+        return m_shown.at(section);
+    }
+    if (role == Qt::FontRole && ColumnBold(section)) {
+        QFont f;
+        f.setBold(true);
+        return f;
+    }
+    return {};
+}
+
+bool TBrDataSetModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_ds && m_ds->Active() && !m_ds->AllFetched();
+}
+
+void TBrDataSetModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    BrGuard([this] { m_ds->FetchMore(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TBrColsIndexItem *TBrColsIndex::Add(const QString &ascFields, const QString &descFields,
+                                    bool enabled)
+{
+    auto item = std::make_unique<TBrColsIndexItem>();
+    item->AscFields = ascFields;
+    item->DescFields = descFields;
+    item->Enabled = enabled;
+    m_items.push_back(std::move(item));
+    return m_items.back().get();
+}
+
+namespace {
+// Position of the ORDER BY that ends a statement (outside brackets, quotes, comments), or -1.
+int trailingOrderBy(const QString &sql)
+{
+    int depth = 0;
+    int found = -1;
+    const int n = int(sql.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const int end = int(sql.indexOf(c, i + 1));
+            i = end < 0 ? n : end;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+            const int end = int(sql.indexOf(QLatin1Char('\n'), i));
+            i = end < 0 ? n : end;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+            const int end = int(sql.indexOf(QLatin1String("*/"), i + 2));
+            i = end < 0 ? n : end + 1;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (depth == 0 && (c == QLatin1Char('o') || c == QLatin1Char('O'))
+                   && (i == 0 || !sql.at(i - 1).isLetterOrNumber())) {
+            static const QRegularExpression re(QStringLiteral("^ORDER\\s+BY\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
+            if (re.match(QStringView(sql).mid(i)).hasMatch())
+                found = i;
+        } else if (depth == 0 && found >= 0 && (c == QLatin1Char('u') || c == QLatin1Char('U'))
+                   && (i == 0 || !sql.at(i - 1).isLetterOrNumber())) {
+            // A UNION after the ORDER BY: that ORDER BY belonged to a part, not the whole.
+            static const QRegularExpression re(QStringLiteral("^UNION\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
+            if (re.match(QStringView(sql).mid(i)).hasMatch())
+                found = -1;
+        }
+    }
+    return found;
+}
+} // namespace
+
+QString BrReplaceOrderBy(const QString &sql, const QString &orderBy)
+{
+    QString base = sql;
+    const int at = trailingOrderBy(sql);
+    if (at >= 0)
+        base = sql.left(at);
+    while (!base.isEmpty() && (base.back().isSpace() || base.back() == QLatin1Char(';')))
+        base.chop(1);
+    return base + QLatin1Char('\n') + orderBy;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TBrDBGrid::TBrDBGrid(QWidget *parent) : QTableView(parent), m_model(new TBrDataSetModel(this))
+{
+    setModel(m_model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAlternatingRowColors(true);
+    setWordWrap(false);
+    setTabKeyNavigation(false);
+    setCornerButtonEnabled(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setSectionsClickable(true);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    verticalHeader()->setFixedWidth(18);
+    verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        applyWidths();
+        followDataSet();
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        const bool desc = section == m_sortColumn ? !m_sortDesc : false;
+        BrGuard([&] { SortByColumn(section, desc); });
+    });
+}
+
+void TBrDBGrid::SetDataSource(TBrDataSource *source)
+{
+    if (m_source)
+        disconnect(m_source, nullptr, this, nullptr);
+    m_source = source;
+    auto attach = [this] {
+        disconnect(m_dsLink);
+        disconnect(m_stateLink);
+        TBrDataSet *ds = DataSet();
+        m_model->SetDataSet(ds);
+        if (ds) {
+            m_dsLink = connect(ds, &TBrDataSet::CurrentRowChanged, this,
+                               [this](int) { followDataSet(); });
+            m_stateLink = connect(ds, &TBrDataSet::StateChanged, this, [this] {
+                m_model->headerDataChanged(Qt::Vertical, 0, qMax(0, m_model->rowCount() - 1));
+            });
+        }
+        followDataSet();
+    };
+    if (m_source)
+        connect(m_source, &TBrDataSource::DataSetChanged, this, attach);
+    attach();
+}
+
+TBrDataSet *TBrDBGrid::DataSet() const
+{
+    return m_source ? m_source->DataSet() : nullptr;
+}
+
+void TBrDBGrid::ColumnsChanged()
+{
+    m_model->ColumnsChanged();
+}
+
+void TBrDBGrid::applyWidths()
+{
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const int w = m_model->ColumnWidth(c);
+        setColumnWidth(c, w > 0 ? w : 120);
+    }
+}
+
+void TBrDBGrid::followDataSet()
+{
+    TBrDataSet *ds = DataSet();
+    if (!ds || !ds->Active() || m_syncing)
+        return;
+    const int row = ds->CurrentRow();
+    const int old = currentIndex().row();
+    if (row < 0 || row >= m_model->rowCount()) {
+        m_syncing = true;
+        selectionModel()->clearSelection();
+        m_syncing = false;
+        return;
+    }
+    if (row != old || !selectionModel()->isRowSelected(row, QModelIndex())) {
+        m_syncing = true;
+        const int col = qMax(0, currentIndex().column());
+        setCurrentIndex(m_model->index(row, col));
+        selectRow(row);
+        m_syncing = false;
+    }
+    m_model->headerDataChanged(Qt::Vertical, qMin(row, qMax(old, 0)), qMax(row, old));
+}
+
+void TBrDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (m_syncing || !current.isValid())
+        return;
+    TBrDataSet *ds = DataSet();
+    if (!ds || !ds->Active() || current.row() == ds->CurrentRow())
+        return;
+    BrGuard([&] {
+        if (ds->State() == dsEdit || ds->State() == dsInsert)
+            ds->CheckBrowseMode();
+        ds->SetRecNo(current.row() + 1);
+    });
+    // Refused (BeforeScroll, a failed post): the selection goes back to the dataset's row.
+    if (ds->CurrentRow() != current.row())
+        QMetaObject::invokeMethod(this, [this] { followDataSet(); }, Qt::QueuedConnection);
+}
+
+void TBrDBGrid::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && event->modifiers() == Qt::NoModifier) {
+        emit RowActivated();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TBrDBGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    if (indexAt(event->position().toPoint()).isValid())
+        emit RowActivated();
+}
+
+bool TBrDBGrid::SortByColumn(int column, bool descending)
+{
+    const TBrColsIndexItem *item = m_colsIndex.Items(column);
+    TBrDataSet *ds = DataSet();
+    if (!item || !item->Enabled || !ds)
+        return false;
+    const QString fields = descending && !item->DescFields.isEmpty() ? item->DescFields
+                                                                    : item->AscFields;
+    if (fields.isEmpty())
+        return false;
+    if (auto *qc = qobject_cast<TBrQueryCollection *>(ds)) {
+        if (!qc->Active())
+            return false;
+        QStringList parts;
+        for (const QString &name : fields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const TBrField *f = qc->FindField(name.trimmed());
+            if (!f)
+                throw EBrInternalError(QStringLiteral("Campo di ordinamento %1 inesistente")
+                                           .arg(name.trimmed()));
+            parts << QString::number(f->Index() + 1)
+                        + (descending ? QStringLiteral(" DESC") : QString());
+        }
+        if (qc->CommandText() != m_sortedSql)
+            m_sortBaseSql = qc->CommandText();
+        m_sortedSql = BrReplaceOrderBy(m_sortBaseSql,
+                                       QStringLiteral("ORDER BY ") + parts.join(QStringLiteral(", ")));
+        qc->CheckBrowseMode();
+        qc->SetCommandText(m_sortedSql);
+        qc->Refresh();
+    } else if (auto *mem = qobject_cast<TBrMemDataSet *>(ds)) {
+        mem->SetIndexFieldNames(fields);
+    } else {
+        return false;
+    }
+    m_sortColumn = column;
+    m_sortDesc = descending;
+    horizontalHeader()->setSortIndicatorShown(true);
+    horizontalHeader()->setSortIndicator(column, descending ? Qt::DescendingOrder
+                                                            : Qt::AscendingOrder);
+    return true;
+}

@@ -1,0 +1,163 @@
+#include "BrIcons.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace {
+
+// Our own icons, painted on a 16 x 16 grid and scaled to the size asked.
+class TBrPaintedIconEngine : public QIconEngine
+{
+public:
+    explicit TBrPaintedIconEngine(QString name) : m_name(std::move(name)) {}
+    QIconEngine *clone() const override { return new TBrPaintedIconEngine(m_name); }
+
+    void paint(QPainter *p, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        p->translate(rect.topLeft());
+        p->scale(rect.width() / 16.0, rect.height() / 16.0);
+        if (mode == QIcon::Disabled)
+            p->setOpacity(0.35);
+        draw(p);
+        p->restore();
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap pm(size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        paint(&p, QRect(QPoint(0, 0), size), mode, state);
+        return pm;
+    }
+
+private:
+    void draw(QPainter *p) const
+    {
+        const QColor blue(0x2f, 0x6d, 0xb3), green(0x2e, 0x8b, 0x3a), red(0xc0, 0x39, 0x2b);
+        const QColor grey(0x70, 0x70, 0x70), amber(0xe0, 0xa5, 0x26);
+        auto poly = [p](std::initializer_list<QPointF> pts, const QColor &c) {
+            QPainterPath path;
+            auto it = pts.begin();
+            path.moveTo(*it);
+            for (++it; it != pts.end(); ++it)
+                path.lineTo(*it);
+            path.closeSubpath();
+            p->fillPath(path, c);
+        };
+        auto pen = [p](const QColor &c, double w) {
+            QPen pn(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+            p->setPen(pn);
+            p->setBrush(Qt::NoBrush);
+        };
+        const QString &n = m_name;
+        if (n == QLatin1String("first")) {
+            p->fillRect(QRectF(2, 3, 2, 10), blue);
+            poly({{13, 3}, {13, 13}, {5, 8}}, blue);
+        } else if (n == QLatin1String("prior")) {
+            poly({{11, 3}, {11, 13}, {3, 8}}, blue);
+        } else if (n == QLatin1String("next")) {
+            poly({{5, 3}, {5, 13}, {13, 8}}, blue);
+        } else if (n == QLatin1String("last")) {
+            p->fillRect(QRectF(12, 3, 2, 10), blue);
+            poly({{3, 3}, {3, 13}, {11, 8}}, blue);
+        } else if (n == QLatin1String("insert")) {
+            p->setPen(Qt::NoPen);
+            p->setBrush(green);
+            p->drawEllipse(QRectF(1.5, 1.5, 13, 13));
+            pen(Qt::white, 2);
+            p->drawLine(QPointF(8, 4.5), QPointF(8, 11.5));
+            p->drawLine(QPointF(4.5, 8), QPointF(11.5, 8));
+        } else if (n == QLatin1String("delete")) {
+            p->setPen(Qt::NoPen);
+            p->setBrush(red);
+            p->drawEllipse(QRectF(1.5, 1.5, 13, 13));
+            pen(Qt::white, 2);
+            p->drawLine(QPointF(4.5, 8), QPointF(11.5, 8));
+        } else if (n == QLatin1String("edit")) {
+            poly({{2.5, 13.5}, {3.5, 10}, {11, 2.5}, {13.5, 5}, {6, 12.5}}, amber);
+            poly({{2.5, 13.5}, {3.5, 10}, {6, 12.5}}, grey);
+        } else if (n == QLatin1String("post")) {
+            pen(green, 2.4);
+            p->drawPolyline(QPolygonF({{2.5, 8.5}, {6, 12}, {13.5, 4}}));
+        } else if (n == QLatin1String("cancel")) {
+            pen(red, 2.4);
+            p->drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
+            p->drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
+        } else if (n == QLatin1String("refresh")) {
+            pen(blue, 2);
+            p->drawArc(QRectF(3, 3, 10, 10), 30 * 16, 280 * 16);
+            poly({{14, 1.5}, {14, 6.5}, {9, 6.5}}, blue);
+        } else if (n == QLatin1String("up")) {
+            poly({{8, 2.5}, {13.5, 8.5}, {10, 8.5}, {10, 14}, {6, 14}, {6, 8.5}, {2.5, 8.5}}, blue);
+        } else if (n == QLatin1String("down")) {
+            poly({{8, 13.5}, {13.5, 7.5}, {10, 7.5}, {10, 2}, {6, 2}, {6, 7.5}, {2.5, 7.5}}, blue);
+        } else if (n == QLatin1String("search")) {
+            pen(grey, 1.8);
+            p->setBrush(Qt::white);
+            p->drawEllipse(QRectF(2.5, 2.5, 8, 8));
+            pen(grey, 2.4);
+            p->drawLine(QPointF(9.8, 9.8), QPointF(14, 14));
+        } else if (n == QLatin1String("disable")) {
+            pen(grey, 2);
+            p->drawEllipse(QRectF(2.2, 2.2, 11.6, 11.6));
+            p->drawLine(QPointF(4, 12), QPointF(12, 4));
+        } else if (n == QLatin1String("trash")) {
+            poly({{4, 5}, {12, 5}, {11.2, 14}, {4.8, 14}}, QColor(0x9a, 0xa4, 0xad));
+            p->fillRect(QRectF(3, 3, 10, 1.6), grey);
+            p->fillRect(QRectF(6.5, 1.6, 3, 1.4), grey);
+        } else if (n == QLatin1String("calendar")) {
+            p->setPen(QPen(grey, 1));
+            p->setBrush(Qt::white);
+            p->drawRoundedRect(QRectF(2, 3, 12, 11), 1, 1);
+            p->fillRect(QRectF(2, 3, 12, 3), red);
+            for (int r = 0; r < 2; ++r)
+                for (int c = 0; c < 3; ++c)
+                    p->fillRect(QRectF(4 + c * 3, 7.5 + r * 3, 2, 2), grey);
+        } else if (n == QLatin1String("moveright") || n == QLatin1String("moveleft")
+                   || n == QLatin1String("moveallright") || n == QLatin1String("moveallleft")) {
+            const bool right = n.endsWith(QLatin1String("right"));
+            const bool all = n.contains(QLatin1String("all"));
+            auto arrow = [&](double x) {
+                if (right)
+                    poly({{x, 3}, {x + 6, 8}, {x, 13}}, blue);
+                else
+                    poly({{x + 6, 3}, {x, 8}, {x + 6, 13}}, blue);
+            };
+            if (all) {
+                arrow(2);
+                arrow(8);
+            } else {
+                arrow(5);
+            }
+        } else {
+            // A tile with the first letters of the name: the catalogue's images by name.
+            const uint h = qHash(n);
+            const QColor tile = QColor::fromHsv(int(h % 360), 120, 170);
+            p->setPen(Qt::NoPen);
+            p->setBrush(tile);
+            p->drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+            QFont f = QApplication::font();
+            f.setPixelSize(7);
+            f.setBold(true);
+            p->setFont(f);
+            p->setPen(Qt::white);
+            p->drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, n.left(2).toUpper());
+        }
+    }
+
+    QString m_name;
+};
+
+} // namespace
+
+QIcon BrIcon(const QString &name)
+{
+    return QIcon(new TBrPaintedIconEngine(name.toLower()));
+}
