@@ -1,0 +1,264 @@
+// The export checker end to end on a fixture folder: the report against its golden file, the
+// repair of VALUTAZ.TXT (and no second repair), the copy of the ten files, the folder question
+// answered by the script, parameter errors and failures.
+#include "BrDialogs.h"
+#include "vcFMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+QString fixtures()
+{
+    return qEnvironmentVariable("EMS_SOURCE_DIR") + QStringLiteral("/tests/tools/fixtures/");
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+// A fresh copy of the export folder (the checker repairs a file in place).
+QString copyExport(const QTemporaryDir &tmp, const QString &name)
+{
+    const QString dir = tmp.filePath(name);
+    QDir().mkpath(dir);
+    const QDir src(fixtures() + QStringLiteral("export"));
+    for (const QString &f : src.entryList(QDir::Files))
+        QFile::copy(src.filePath(f), dir + QLatin1Char('/') + f);
+    return dir;
+}
+
+// The report with its date and time replaced, as the golden file holds it.
+QString maskedReport(const TfmMain &w)
+{
+    QStringList lines = w.ReportLines();
+    if (!lines.isEmpty())
+        lines[0].replace(QRegularExpression(QStringLiteral("\\d\\d-\\d\\d-\\d{4} \\d\\d:\\d\\d$")),
+                         QStringLiteral("dd-mm-yyyy hh:nn"));
+    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+} // namespace
+
+class tst_vcFMain : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir tmp;
+    TBrScriptedDialogs *dlg = nullptr;
+
+private slots:
+    void init() { dlg = TBrScriptedDialogs::Install(); }
+
+    void parameterErrors_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no argument") << QString()
+                                     << QStringLiteral("Parametro 1 mancante: directory dei file "
+                                                       "da analizzare");
+        const QString missing = tmp.filePath(QStringLiteral("nessuna"));
+        QTest::newRow("no such folder")
+            << missing
+            << QStringLiteral("Parametro 1 errato: directory %1/ non esiste").arg(missing);
+    }
+
+    void parameterErrors()
+    {
+        QFETCH(QString, argument);
+        QFETCH(QString, message);
+        TfmMain w(argument);
+        QVERIFY(!w.FormCreate());
+        QCOMPARE(dlg->Texts(), QStringList{message});
+        QCOMPARE(dlg->Messages.first().Kind, mtError);
+        QVERIFY(w.ReportLines().isEmpty());
+        QVERIFY(!QFile::exists(w.ReportFileName()));
+    }
+
+    void fullRun()
+    {
+        const QString folder = copyExport(tmp, QStringLiteral("full"));
+        const QString target = tmp.filePath(QStringLiteral("copia"));
+        QDir().mkpath(target);
+        writeFile(target + QStringLiteral("/CANDID.TXT"), "vecchio"); // overwritten
+        dlg->FileAnswers = {target};
+
+        TfmMain w(folder); // without a final separator
+        QVERIFY(w.FormCreate());
+        QCOMPARE(w.Folder(), folder + QLatin1Char('/'));
+        QVERIFY(dlg->Messages.isEmpty());
+        QVERIFY(w.ReportFileName().contains(QStringLiteral("zzz")));
+        QVERIFY(QFile::exists(w.ReportFileName()));
+        QCOMPARE(maskedReport(w),
+                 QString::fromUtf8(readAll(fixtures() + QStringLiteral("expcheck-report.txt"))));
+        QCOMPARE(w.meOut->toPlainText().split(QLatin1Char('\n')), w.ReportLines());
+
+        // Each record on one line, without its "~~"; the blank after a record end stays.
+        const QByteArray repaired("rec1 part1 rec1 part2\r\n rec2\r\n");
+        QCOMPARE(readAll(folder + QStringLiteral("/VALUTAZ.TXT")), repaired);
+
+        // The ten files copied under their own names (class.txt found without regard to case).
+        for (const QString &name : TfmMain::ExportFiles())
+            QVERIFY2(QFile::exists(target + QLatin1Char('/') + name), qPrintable(name));
+        QCOMPARE(readAll(target + QStringLiteral("/CANDID.TXT")), QByteArray("CANDID|dati\r\n"));
+        QCOMPARE(readAll(target + QStringLiteral("/CLASS.TXT")), QByteArray("CLASS|dati\r\n"));
+        QCOMPARE(readAll(target + QStringLiteral("/VALUTAZ.TXT")), repaired);
+
+        // A second run finds no record end left and leaves the file alone.
+        dlg->FileAnswers.clear();
+        TfmMain again(folder + QLatin1Char('/'));
+        QVERIFY(again.FormCreate());
+        QCOMPARE(readAll(folder + QStringLiteral("/VALUTAZ.TXT")), repaired);
+        QCOMPARE(maskedReport(again), maskedReport(w));
+
+        if (qEnvironmentVariableIsSet("EMS_GRAB_DIR")) {
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            w.grab().save(qEnvironmentVariable("EMS_GRAB_DIR") + QStringLiteral("/expcheck.png"));
+        }
+
+        // Closing deletes the report file.
+        const QString report = w.ReportFileName();
+        w.show();
+        QTest::mouseClick(w.buChiudi, Qt::LeftButton);
+        QVERIFY(!w.isVisible());
+        QVERIFY(!QFile::exists(report));
+    }
+
+    void repair_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("records over lines")
+            << QByteArray("rec1 part1\r\nrec1 part2~~\r\nrec2~~\r\n")
+            << QByteArray("rec1 part1 rec1 part2\r\n rec2\r\n");
+        QTest::newRow("LF and CR line ends")
+            << QByteArray("a\nb~~\rc~~") << QByteArray("a b\r\n c\r\n");
+        QTest::newRow("records on one line") << QByteArray("a~~b~~\r\n")
+                                             << QByteArray("a\r\nb\r\n");
+        QTest::newRow("no record end: untouched") << QByteArray("rec1\r\nrec2\r\n")
+                                                  << QByteArray("rec1\r\nrec2\r\n");
+        QTest::newRow("empty file") << QByteArray() << QByteArray();
+    }
+
+    void repair()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        const QString folder = copyExport(tmp, QStringLiteral("repair-") + QTest::currentDataTag());
+        writeFile(folder + QStringLiteral("/VALUTAZ.TXT"), before);
+        TfmMain w(folder);
+        QVERIFY(w.FormCreate());
+        QVERIFY(dlg->Messages.isEmpty());
+        QCOMPARE(readAll(folder + QStringLiteral("/VALUTAZ.TXT")), after);
+    }
+
+    void cancelledFolderCopiesNothing()
+    {
+        const QString folder = copyExport(tmp, QStringLiteral("cancel"));
+        TfmMain w(folder);
+        QVERIFY(w.FormCreate());
+        QVERIFY(dlg->Messages.isEmpty());
+        QVERIFY(!w.ReportLines().isEmpty());
+    }
+
+    void missingPacketStopsTheStart()
+    {
+        const QString folder = copyExport(tmp, QStringLiteral("nopacket"));
+        QVERIFY(QFile::remove(folder + QStringLiteral("/ver_cint.xml")));
+        dlg->FileAnswers = {tmp.filePath(QStringLiteral("nopacket-copy"))};
+        TfmMain w(folder);
+        QVERIFY(w.FormCreate());
+        QCOMPARE(dlg->Texts(),
+                 QStringList{QStringLiteral("File non trovato: %1/ver_cint.xml").arg(folder)});
+        const QStringList lines = w.ReportLines();
+        QVERIFY(lines.contains(QStringLiteral("VERIFICA DATI DELLA COMMISSIONE...")));
+        QVERIFY(!lines.contains(QStringLiteral("VERIFICA DATI DEI CANDIDATI...")));
+        // Neither the repair nor the copy ran.
+        QVERIFY(readAll(folder + QStringLiteral("/VALUTAZ.TXT")).contains("~~"));
+        QCOMPARE(dlg->FileAnswers.size(), 1);
+    }
+
+    void missingFieldNamesFieldAndFile()
+    {
+        const QString folder = copyExport(tmp, QStringLiteral("nofield"));
+        writeFile(folder + QStringLiteral("/ver_comm.xml"),
+                  "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"sCmmDenom\" fieldtype=\"string\""
+                  " WIDTH=\"50\"/></FIELDS></METADATA><ROWDATA/></DATAPACKET>");
+        TfmMain w(folder);
+        QVERIFY(w.FormCreate());
+        QCOMPARE(dlg->Texts(), QStringList{QStringLiteral("Campo sCmmCodMecc mancante nel file "
+                                                          "%1/ver_comm.xml").arg(folder)});
+    }
+
+    void copyFailures_data()
+    {
+        QTest::addColumn<QString>("blocked");
+        QTest::addColumn<bool>("removeSource");
+        QTest::newRow("target not writable") << QStringLiteral("CLASS.TXT") << false;
+        QTest::newRow("source missing") << QStringLiteral("CLASS.TXT") << true;
+    }
+
+    void copyFailures()
+    {
+        QFETCH(QString, blocked);
+        QFETCH(bool, removeSource);
+        const QString folder =
+            copyExport(tmp, QStringLiteral("copyfail-") + QTest::currentDataTag());
+        const QString target = tmp.filePath(QStringLiteral("copyfail-target-")
+                                            + QTest::currentDataTag());
+        QDir().mkpath(target);
+        if (removeSource)
+            QVERIFY(QFile::remove(folder + QStringLiteral("/class.txt")));
+        else
+            QDir().mkpath(target + QLatin1Char('/') + blocked); // a folder where the file goes
+        dlg->FileAnswers = {target};
+        TfmMain w(folder);
+        QVERIFY(w.FormCreate());
+        QCOMPARE(dlg->Texts(), QStringList{QStringLiteral("impossibile copiare il file %1/%2 in %3/")
+                                               .arg(folder, blocked, target)});
+        // The files before it are copied, the ones after it are not.
+        QVERIFY(QFile::exists(target + QStringLiteral("/CO_INT_C.TXT")));
+        QVERIFY(!QFile::exists(target + QStringLiteral("/CANDID.TXT")));
+        QVERIFY(!QFile::exists(target + QStringLiteral("/CLASS.TXT.part")));
+    }
+
+    void copyOntoItselfKeepsTheFiles()
+    {
+        const QString folder = copyExport(tmp, QStringLiteral("itself"));
+        dlg->FileAnswers = {folder};
+        TfmMain w(folder);
+        QVERIFY(w.FormCreate());
+        QVERIFY(dlg->Messages.isEmpty());
+        QCOMPARE(readAll(folder + QStringLiteral("/CANDID.TXT")), QByteArray("CANDID|dati\r\n"));
+    }
+
+    void stampaWritesTheReport()
+    {
+        const QString folder = copyExport(tmp, QStringLiteral("stampa"));
+        TfmMain w(folder);
+        QVERIFY(w.FormCreate());
+        w.ViewerProgram = QStringLiteral("true");
+        w.show();
+        QTest::mouseClick(w.buStampa, Qt::LeftButton);
+        QVERIFY(dlg->Messages.isEmpty());
+        const QByteArray text = readAll(w.ReportFileName());
+        QVERIFY(text.startsWith("VERIFICA DEI DATI ESPORTATI"));
+        QCOMPARE(text, (w.ReportLines().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    }
+};
+
+QTEST_MAIN(tst_vcFMain)
+#include "tst_vcFMain.moc"
