@@ -63,3 +63,24 @@ CREATE TABLE TYDWA_DWGAGGREGATE (
     iDwgId      INTEGER NOT NULL PRIMARY KEY,
     iDwgIdAggr  INTEGER NOT NULL
 );
+
+-- The report tree: folders and report templates per application code. Ids of one million and
+-- above are the school's own reports (copies of delivered ones or new ones).
+CREATE TABLE TYRpt_Report (
+    iYRptId        INTEGER NOT NULL PRIMARY KEY,
+    sYRptCodAppl   VARCHAR(20) NOT NULL,
+    iYRptIdParent  INTEGER,
+    sYRptDesc      VARCHAR(200) NOT NULL,
+    lYRptFolder    SMALLINT DEFAULT 0 NOT NULL,
+    iYRptOrdine    INTEGER DEFAULT 0 NOT NULL,
+    bYRptTemplate  BLOB SUB_TYPE TEXT,
+    ILOCKED        SMALLINT DEFAULT 0,
+    CONSTRAINT FK_TYRPT_PARENT FOREIGN KEY (iYRptIdParent) REFERENCES TYRpt_Report (iYRptId)
+);
+
+-- A school's copy of a report: the copy (IYRPCID, a row of TYRpt_Report with an id of one
+-- million or more) and the delivered report it was made from (IYRPTID).
+CREATE TABLE TYRpc_RptCustom (
+    IYRPCID  INTEGER NOT NULL PRIMARY KEY REFERENCES TYRpt_Report (iYRptId) ON DELETE CASCADE,
+    IYRPTID  INTEGER NOT NULL REFERENCES TYRpt_Report (iYRptId)
+);

@@ -51,3 +51,29 @@ CREATE TABLE TTVT_TIPOVOTO (
     DSTART      DATE,
     DEND        DATE
 );
+
+ALTER TABLE TAns_AnniScolast ADD CONSTRAINT UQ_TANS_VALORE UNIQUE (iAnsValore);
+
+-- School years for lists: the year as "2026/2027".
+CREATE VIEW VANS_ANNISCOLAST (iAnsId, iAnsValore, sAnsAnnoDesc, DANSBRENAINIZIO, DANSBRENAFINE,
+                              DANSINIZIO, DANSFINE) AS
+SELECT A.iAnsId, A.iAnsValore,
+       CAST(A.iAnsValore || '/' || (A.iAnsValore + 1) AS VARCHAR(9)),
+       A.DANSBRENAINIZIO, A.DANSBRENAFINE, A.DANSINIZIO, A.DANSFINE
+FROM TAns_AnniScolast A;
+
+-- Subject areas (commissioners and subjects).
+CREATE TABLE TADI_AREEDISCIP (
+    IADIID     INTEGER NOT NULL PRIMARY KEY,
+    SADILDESC  VARCHAR(200),
+    SADISDESC  VARCHAR(60),
+    ILOCKED    SMALLINT DEFAULT 0
+);
+
+-- Score profiles: sets of score types; the imports set profile 1.
+CREATE TABLE TPRV_PROFILOVOTI (
+    IPRVID     INTEGER NOT NULL PRIMARY KEY,
+    SPRVLDESC  VARCHAR(200),
+    SPRVSDESC  VARCHAR(60),
+    ILOCKED    SMALLINT DEFAULT 0
+);

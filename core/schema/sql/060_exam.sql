@@ -1,0 +1,205 @@
+-- The state exam: candidate positions, candidates and their scores, commissions with their
+-- class-plans and members, curricula, and the SIDI booking codes.
+
+-- Candidate positions: ICSTTYPE 1 internal, 2 external.
+CREATE TABLE TCST_CANDSTATUS (
+    ICSTID     INTEGER NOT NULL PRIMARY KEY,
+    SCSTSDESC  VARCHAR(10),
+    SCSTLDESC  VARCHAR(100),
+    ICSTTYPE   INTEGER,
+    ILOCKED    SMALLINT DEFAULT 0,
+    DSTART     DATE
+);
+
+-- Curricula of a school year (no seat).
+CREATE TABLE TCur_Curricoli (
+    iCurId        INTEGER NOT NULL PRIMARY KEY,
+    sCurDesc      VARCHAR(200),
+    sCurCodMin    VARCHAR(20),
+    iCurNrAnni    INTEGER,
+    bCurCaratt    BLOB SUB_TYPE TEXT,
+    bCurProsStud  BLOB SUB_TYPE TEXT,
+    dStart        DATE NOT NULL,
+    dEnd          DATE NOT NULL
+);
+CREATE INDEX IX_TCUR_START ON TCur_Curricoli (dStart);
+
+-- Subjects of a curriculum: removed with their curriculum.
+CREATE TABLE TCurMat (
+    iCurMatId         INTEGER NOT NULL PRIMARY KEY,
+    iCurId            INTEGER NOT NULL REFERENCES TCur_Curricoli (iCurId) ON DELETE CASCADE,
+    iMatId            INTEGER REFERENCES TMAT_MATERIE (iMatId),
+    iCurMatOrdine     INTEGER,
+    iCurMatAnniCorso  INTEGER,
+    iCurMatOre        INTEGER,
+    lCurMatBaseInd    SMALLINT DEFAULT 0,
+    lCurMatUltimAnno  SMALLINT DEFAULT 0
+);
+
+-- Exam candidates: one per situation (the situation of the year they sit the exam in).
+CREATE TABLE TCan_Candidati (
+    iCanId            INTEGER NOT NULL PRIMARY KEY,
+    iSitId            INTEGER NOT NULL REFERENCES TSit_Situazioni (iSitId),
+    iCstId            INTEGER REFERENCES TCST_CANDSTATUS (ICSTID),
+    iCurId            INTEGER REFERENCES TCur_Curricoli (iCurId) ON DELETE SET NULL,
+    iPrsId            INTEGER REFERENCES TPRS_PRESENTAZ (IPRSID),
+    iDocId            INTEGER REFERENCES TDOC_DOCUMENTI (IDOCID),
+    iShaId            INTEGER REFERENCES TSha_SitHandicap (ISHAID),
+    iPrvId            INTEGER REFERENCES TPRV_PROFILOVOTI (IPRVID),
+    iMatId            INTEGER REFERENCES TMAT_MATERIE (iMatId),
+    dStart            DATE NOT NULL,
+    dEnd              DATE NOT NULL,
+    iCanNrReg         INTEGER,
+    sCanPresenza      VARCHAR(1),
+    SCANNRDIPLOMA     VARCHAR(20) DEFAULT '',
+    lCanLode          SMALLINT DEFAULT 0,
+    dCanDataEsami     TIMESTAMP,
+    sCanTraccia       VARCHAR(200),
+    sCanTraccia3      VARCHAR(200),
+    SCANGIUDIZIO      VARCHAR(200),
+    BCANNOTE          BLOB SUB_TYPE TEXT,
+    bCanCredForm      BLOB SUB_TYPE TEXT,
+    bCanGiudizAmm     BLOB SUB_TYPE TEXT,
+    BCANARGCOLL       BLOB SUB_TYPE TEXT,
+    BSITESPALTLAV     BLOB SUB_TYPE TEXT,
+    DCANDATADELIBCMM  DATE,
+    SCANMESESESES     VARCHAR(2),
+    ICAN2P1QS         INTEGER,
+    ICAN2P2QS         INTEGER,
+    SCANTPLIC         VARCHAR(10),
+    SCANTITTES        VARCHAR(200),
+    SCANPROVAMAT      VARCHAR(10),
+    SCANLINGSTRA      VARCHAR(20),
+    SCANNRDOC         VARCHAR(40),
+    lCanAttestato     SMALLINT DEFAULT 0,
+    lCanDatiPers      SMALLINT DEFAULT 0,
+    lCanProvaDiff     SMALLINT DEFAULT 0,
+    LCANQ1LIC SMALLINT, LCANQ2LIC SMALLINT, LCANQ3LIC SMALLINT, LCANQ4LIC SMALLINT,
+    LCANQ5LIC SMALLINT, LCANQ6LIC SMALLINT, LCANQ7LIC SMALLINT, LCANQ8LIC SMALLINT,
+    LCANQ1TEC SMALLINT, LCANQ2TEC SMALLINT, LCANQ3TEC SMALLINT, LCANQ4TEC SMALLINT,
+    LCANVOTI          SMALLINT,
+    LCANVOTI3         SMALLINT,
+    LCANVOTI4         SMALLINT,
+    CONSTRAINT UQ_TCAN_SIT UNIQUE (iSitId)
+);
+CREATE INDEX IX_TCAN_START ON TCan_Candidati (dStart, dEnd);
+
+-- Scores: one per candidate and score type, removed with the candidate.
+CREATE TABLE TCvt_Voti (
+    iCvtId        INTEGER NOT NULL PRIMARY KEY,
+    iCanId        INTEGER NOT NULL REFERENCES TCan_Candidati (iCanId) ON DELETE CASCADE,
+    iTvtId        INTEGER NOT NULL REFERENCES TTVT_TIPOVOTO (ITVTID),
+    iCvtVoto      INTEGER,
+    lCvtDelibera  SMALLINT DEFAULT 0,
+    CONSTRAINT UQ_TCVT_CAN_TVT UNIQUE (iCanId, iTvtId)
+);
+
+CREATE VIEW VCvtTvt (ICVTID, ICANID, ITVTID, ICVTVOTO, LCVTDELIBERA, STVTDESC, STVTSDESC,
+                     ITVTORDINE, ITVTMIN, ITVTMAX) AS
+SELECT V.iCvtId, V.iCanId, V.iTvtId, V.iCvtVoto, V.lCvtDelibera, T.STVTDESC, T.STVTSDESC,
+       T.ITVTORDINE, T.ITVTMIN, T.ITVTMAX
+FROM TCvt_Voti V
+INNER JOIN TTVT_TIPOVOTO T ON T.ITVTID = V.iTvtId;
+
+-- Commissions of a school year at a seat.
+CREATE TABLE TCMM_COMMISSIONI (
+    ICMMID         INTEGER NOT NULL PRIMARY KEY,
+    IDWGID         INTEGER NOT NULL,
+    DSTART         DATE NOT NULL,
+    DEND           DATE NOT NULL,
+    SCMMNUMERO     VARCHAR(20),
+    SCMMDENOM      VARCHAR(200),
+    SCMMCODMECC    VARCHAR(20),
+    SCMMCODIST     VARCHAR(20),
+    SCMMCODSED     VARCHAR(20),
+    SCMMINDIRIZZO  VARCHAR(200),
+    ICMMNRCLASSE   INTEGER,
+    DCMMINIZIOPAG  DATE,
+    DCMMFINEPAG    DATE
+);
+CREATE INDEX IX_TCMM_START ON TCMM_COMMISSIONI (DSTART, IDWGID);
+
+-- Class-plans examined by a commission: a class-plan has one commission in a school year.
+CREATE TABLE TCmmClsPst (
+    ICMMCLSPSTID      INTEGER NOT NULL PRIMARY KEY,
+    ICMMID            INTEGER NOT NULL REFERENCES TCMM_COMMISSIONI (ICMMID) ON DELETE CASCADE,
+    ICLSPSTID         INTEGER NOT NULL REFERENCES TClsPst (iClsPstId),
+    ICMMCLSPSTORDINE  INTEGER,
+    DSTART            DATE NOT NULL,
+    DEND              DATE NOT NULL,
+    ICMMCLSPSTINT     INTEGER,
+    ICMMCLSPSTEXT     INTEGER,
+    ICMMCLSPSTBR      INTEGER,
+    ICMMCLSPSTME      INTEGER,
+    LCMMCLSPSTPNI     SMALLINT DEFAULT 0,
+    SCMMCLSPSTLINGUE  VARCHAR(100),
+    CONSTRAINT UQ_TCMMCLSPST_YEAR UNIQUE (ICLSPSTID, DSTART)
+);
+
+-- Headings of the commissioner types: SINESIGLA 'P' is the president.
+CREATE TABLE TINE_INTEST (
+    IINEID     INTEGER NOT NULL PRIMARY KEY,
+    SINEDESC   VARCHAR(100),
+    SINESIGLA  VARCHAR(4)
+);
+
+CREATE TABLE TTCO_TIPOCOMM (
+    ITCOID    INTEGER NOT NULL PRIMARY KEY,
+    IINEID    INTEGER NOT NULL REFERENCES TINE_INTEST (IINEID),
+    STCODESC  VARCHAR(100),
+    ILOCKED   SMALLINT DEFAULT 0
+);
+
+-- Commissioner roles, offered when their window covers the school year.
+CREATE TABLE TCRL_RUOLO (
+    ICRLID     INTEGER NOT NULL PRIMARY KEY,
+    IINEID     INTEGER REFERENCES TINE_INTEST (IINEID),
+    SCRLDESC   VARCHAR(100),
+    SCRLSIGLA  VARCHAR(10),
+    ILOCKED    SMALLINT DEFAULT 0,
+    DSTART     DATE,
+    DEND       DATE
+);
+
+-- Commissioners of a commission.
+CREATE TABLE TCMMANA (
+    ICMMANAID      INTEGER NOT NULL PRIMARY KEY,
+    ICMMID         INTEGER NOT NULL REFERENCES TCMM_COMMISSIONI (ICMMID) ON DELETE CASCADE,
+    IANAID         INTEGER REFERENCES TAna_Anagrafiche (iAnaId),
+    IANAID_SOST    INTEGER REFERENCES TAna_Anagrafiche (iAnaId),
+    ITCOID         INTEGER REFERENCES TTCO_TIPOCOMM (ITCOID),
+    ICRLID         INTEGER REFERENCES TCRL_RUOLO (ICRLID),
+    IADIID         INTEGER REFERENCES TADI_AREEDISCIP (IADIID),
+    ICLSID         INTEGER REFERENCES TCls_Classi (iClsId),
+    ICMMANAORDINE  INTEGER
+);
+
+-- Subjects of a commissioner, removed with the commissioner.
+CREATE TABLE TCMMANAMAT (
+    ICMMANAMATID  INTEGER NOT NULL PRIMARY KEY,
+    ICMMANAID     INTEGER NOT NULL REFERENCES TCMMANA (ICMMANAID) ON DELETE CASCADE,
+    IMATID        INTEGER NOT NULL REFERENCES TMAT_MATERIE (iMatId),
+    CONSTRAINT UQ_TCMMANAMAT UNIQUE (ICMMANAID, IMATID)
+);
+
+-- Commissioners with person, type and heading; left joins, so that no member is dropped.
+CREATE VIEW VCMMANA (ICMMANAID, ICMMID, IANAID, IANAID_SOST, ITCOID, STCODESC, IINEID, SINEDESC,
+                     SINESIGLA, ICRLID, IADIID, ICLSID, ICMMANAORDINE, SANACOGNOME, SANANOME,
+                     DANANASCITA, SANACODFISCALE) AS
+SELECT M.ICMMANAID, M.ICMMID, M.IANAID, M.IANAID_SOST, M.ITCOID, T.STCODESC, T.IINEID,
+       I.SINEDESC, I.SINESIGLA, M.ICRLID, M.IADIID, M.ICLSID, M.ICMMANAORDINE, A.sAnaCognome,
+       A.sAnaNome, A.dAnaNascita, A.SANACODFISCALE
+FROM TCMMANA M
+LEFT JOIN TAna_Anagrafiche A ON A.iAnaId = M.IANAID
+LEFT JOIN TTCO_TIPOCOMM T ON T.ITCOID = M.ITCOID
+LEFT JOIN TINE_INTEST I ON I.IINEID = T.IINEID;
+
+-- SIDI booking codes per seat code and school year. The code column is wide so that a reply
+-- of the wrong length is stored as it came and found faulty when read back.
+CREATE TABLE TSCOD_CODICERUET (
+    ISCODID            INTEGER NOT NULL PRIMARY KEY,
+    SSCODMECC          VARCHAR(20) NOT NULL,
+    SSCODPRENOTAZIONE  VARCHAR(200),
+    IANSID             INTEGER
+);
+CREATE INDEX IX_TSCOD_MECC ON TSCOD_CODICERUET (SSCODMECC);
