@@ -1,0 +1,126 @@
+// The program parameters: the three handlers whose handling differs from the framework's.
+#include "BrGlobalVar.h"
+#include "EmsMParams.h"
+#include "EmsTestSupport.h"
+
+#include <QComboBox>
+#include <QTest>
+
+class tst_EmsMParams : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TBrSQLConnection> c;
+
+    TBrParamItem *item(TdmEmsParams &m, const char *key)
+    {
+        return m.xpmBruParams->FindParam(QLatin1String(key));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        c = EmsTest::Connect(EmsTest::FreshDatabase());
+        c->ExecSQL(QStringLiteral("DELETE FROM TPRV_PROFILOVOTI"));
+        c->ExecSQL(QStringLiteral("INSERT INTO TPRV_PROFILOVOTI (IPRVID, SPRVLDESC) VALUES (5, 'Quinto')"));
+        c->ExecSQL(QStringLiteral("INSERT INTO TPRV_PROFILOVOTI (IPRVID, SPRVLDESC) VALUES (1, 'Primo')"));
+        c->ExecSQL(QStringLiteral("INSERT INTO TPRV_PROFILOVOTI (IPRVID, SPRVLDESC) VALUES (2, 'Secondo')"));
+    }
+
+    void profileList_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("first row") << "5" << "Quinto" << "5";
+        QTest::newRow("empty: id 1") << "" << "Primo" << "1";
+        QTest::newRow("not a number: id 1") << "x" << "Primo" << "1";
+        QTest::newRow("gone") << "0" << "" << "0";
+    }
+
+    void profileList()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, selected);
+        QFETCH(QString, written);
+        TdmEmsParams m;
+        TBrParamItem *p = item(m, "EMSP_DefaultVotiProfile");
+        p->Value = stored;
+        QComboBox combo;
+        combo.addItem(QStringLiteral("vecchia voce"));
+        bool flag = true;
+        emit m.xpmBruParams->FillListParam(&combo, p, flag);
+        QVERIFY(!flag);
+        QCOMPARE(combo.count(), 3);
+        flag = true;
+        emit m.xpmBruParams->ReadParam(&combo, p, flag);
+        QVERIFY(!flag);
+        QCOMPARE(combo.currentText(), selected);
+        QCOMPARE(combo.width(), 230);
+        flag = true;
+        emit m.xpmBruParams->WriteParam(&combo, p, flag);
+        QVERIFY(!flag);
+        QCOMPARE(p->Value, written);
+    }
+
+    void septemberDefault_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QString>("proposal");
+        QTest::newRow("31 August") << QDate(2009, 8, 31) << "2008/2009";
+        QTest::newRow("1 September") << QDate(2009, 9, 1) << "2009/2010";
+        QTest::newRow("not in the list") << QDate(2031, 9, 1) << "";
+    }
+
+    void septemberDefault()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QString, proposal);
+        TdmEmsParams m;
+        m.Today = [today] { return today; };
+        QComboBox combo;
+        combo.addItems({QStringLiteral("2008/2009"), QStringLiteral("2009/2010")});
+        combo.setCurrentIndex(0);
+        TBrParamItem *p = item(m, "BRUP_AnsId");
+        p->Value.clear();
+        bool flag = true;
+        emit m.xpmBruParams->ReadParam(&combo, p, flag);
+        QVERIFY(!flag);
+        QCOMPARE(combo.currentText(), proposal);
+        // A stored year is the framework's to load.
+        p->Value = QStringLiteral("2008");
+        flag = true;
+        emit m.xpmBruParams->ReadParam(&combo, p, flag);
+        QVERIFY(flag);
+    }
+
+    void classiTerminaliPassesThrough()
+    {
+        TdmEmsParams m;
+        TBrParamItem *p = item(m, "EMSP_ClassiTerminali");
+        p->Value = QStringLiteral("5A;5B");
+        bool flag = true;
+        emit m.xpmBruParams->ReadParam(nullptr, p, flag);
+        QVERIFY(!flag);
+        QCOMPARE(xgvmGlobalVar().GetValues(QStringLiteral("EMSP_ClassiTerminali")).toString(),
+                 QStringLiteral("5A;5B"));
+        flag = true;
+        emit m.xpmBruParams->WriteParam(nullptr, p, flag);
+        QVERIFY(!flag);
+        QCOMPARE(p->Value, QStringLiteral("5A;5B"));
+        QCOMPARE(xgvmGlobalVar().GetValues(QStringLiteral("EMSP_ClassiTerminali")).toString(),
+                 QStringLiteral("5A;5B"));
+    }
+
+    void otherParametersAreTheFrameworks()
+    {
+        TdmEmsParams m;
+        bool flag = true;
+        emit m.xpmBruParams->ReadParam(nullptr, item(m, "EMSP_ReportDateFormat"), flag);
+        QVERIFY(flag);
+        emit m.xpmBruParams->WriteParam(nullptr, item(m, "BRUP_DwgId"), flag);
+        QVERIFY(flag);
+    }
+};
+
+QTEST_MAIN(tst_EmsMParams)
+#include "tst_EmsMParams.moc"
