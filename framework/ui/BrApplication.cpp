@@ -3,6 +3,8 @@
 #include "BrDialogs.h"
 #include "BrExceptions.h"
 
+#include <QDialog>
+
 TBrApplication::TBrApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 
 bool TBrApplication::notify(QObject *receiver, QEvent *event)
@@ -42,4 +44,29 @@ bool BrGuard(const std::function<void()> &action)
         TBrApplication::HandleUnknownException();
     }
     return false;
+}
+
+namespace {
+TBrModalHook &modalHook()
+{
+    static TBrModalHook hook;
+    return hook;
+}
+} // namespace
+
+void BrSetModalHook(TBrModalHook hook)
+{
+    modalHook() = std::move(hook);
+}
+
+int BrExecModal(QDialog *dialog)
+{
+    if (modalHook()) {
+        dialog->show();
+        const int r = modalHook()(dialog);
+        if (dialog->isVisible())
+            dialog->done(r);
+        return r;
+    }
+    return dialog->exec();
 }

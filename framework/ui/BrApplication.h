@@ -18,6 +18,14 @@ public:
     static void HandleUnknownException();
 };
 
+class QDialog;
+
+// Runs a dialog of our own modally and returns its result. Tests install a hook that drives the
+// open dialog (non-modally) and returns the result, so that no test waits on exec().
+int BrExecModal(QDialog *dialog);
+using TBrModalHook = std::function<int(QDialog *dialog)>;
+void BrSetModalHook(TBrModalHook hook);
+
 // Runs an action of the user interface; an exception is shown, not propagated. False when the
 // action raised.
 bool BrGuard(const std::function<void()> &action);
