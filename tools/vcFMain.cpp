@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -352,6 +353,12 @@ void TfmMain::closeEvent(QCloseEvent *event)
 {
     deleteReportFile();
     QDialog::closeEvent(event);
+}
+
+void TfmMain::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    meOut->verticalScrollBar()->setValue(0); // the report is read from its top
 }
 
 void TfmMain::deleteReportFile()

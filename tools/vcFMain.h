@@ -46,6 +46,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override; // FormClose
+    void showEvent(QShowEvent *event) override;
 
 private:
     void PrintReportHeader();

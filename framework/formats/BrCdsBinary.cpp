@@ -130,12 +130,12 @@ public:
             const qint32 count = i32();
             if (count < 0 || qint64(count) * p.Size > remaining())
                 fail(QStringLiteral("proprietà %1 troncata").arg(p.Name));
-            const bool integral = p.Size == 1 || p.Size == 2 || p.Size == 4 || p.Size == 8;
-            for (qint32 i = 0; i < count; ++i) {
-                if (integral)
+            if (p.Size == 1 || p.Size == 2 || p.Size == 4 || p.Size == 8) {
+                p.Elements.reserve(count);
+                for (qint32 i = 0; i < count; ++i)
                     p.Elements.append(uint(p.Size));
-                else
-                    take(p.Size);
+            } else {
+                take(qint64(count) * p.Size); // elements we do not read
             }
         } else if (p.Type & kVarying) {
             if (p.Size != 1 && p.Size != 2 && p.Size != 4)
