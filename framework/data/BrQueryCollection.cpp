@@ -150,27 +150,47 @@ SelectShape selectShape(const QString &sql)
     const auto m = re.match(sql);
     if (!m.hasMatch())
         return s;
+    // The first table of the FROM clause is the one written; in a join only the columns of its
+    // alias are written back.
     const QString from = m.captured(2).trimmed();
     static const QRegularExpression fromRe(
-        QStringLiteral("^\"?([A-Za-z0-9_$]+)\"?(?:\\s+(?:AS\\s+)?([A-Za-z0-9_$]+))?$"),
-        QRegularExpression::CaseInsensitiveOption);
+        QStringLiteral("^\"?([A-Za-z0-9_$]+)\"?(?:\\s+(?:AS\\s+)?([A-Za-z0-9_$]+))?(\\s+.*)?$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const auto fm = fromRe.match(from);
-    if (!fm.hasMatch() || fm.captured(2).compare(QLatin1String("JOIN"), Qt::CaseInsensitive) == 0)
+    if (!fm.hasMatch())
         return s;
+    QString alias = fm.captured(2);
+    QString rest = fm.captured(3).trimmed();
+    static const QRegularExpression joinWord(
+        QStringLiteral("^(INNER|LEFT|RIGHT|FULL|JOIN|CROSS|NATURAL)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (joinWord.match(alias).hasMatch()) {
+        rest = alias + QLatin1Char(' ') + rest;
+        alias.clear();
+    }
+    if (!rest.isEmpty() && !rest.contains(QRegularExpression(QStringLiteral("\\bJOIN\\b"),
+                                                             QRegularExpression::CaseInsensitiveOption)))
+        return s; // a comma join or something else: not written automatically
+    const bool join = !rest.isEmpty();
     s.Table = fm.captured(1).toUpper();
     static const QRegularExpression colRe(
-        QStringLiteral("^(?:[A-Za-z0-9_$]+\\.)?([A-Za-z0-9_$]+)(?:\\s+(?:AS\\s+)?([A-Za-z0-9_$]+))?$"),
+        QStringLiteral("^(?:([A-Za-z0-9_$]+)\\.)?([A-Za-z0-9_$]+)(?:\\s+(?:AS\\s+)?([A-Za-z0-9_$]+))?$"),
         QRegularExpression::CaseInsensitiveOption);
     for (const QString &c : splitColumns(m.captured(1))) {
         if (c == QLatin1String("*") || c.endsWith(QLatin1String(".*"))) {
-            s.Star = true;
+            if (!join)
+                s.Star = true;
             continue;
         }
         const auto cm = colRe.match(c);
         if (!cm.hasMatch())
             continue; // an expression: not written back
-        s.Columns << cm.captured(1);
-        s.Names << (cm.captured(2).isEmpty() ? cm.captured(1) : cm.captured(2));
+        const QString prefix = cm.captured(1);
+        if (join && (prefix.isEmpty() || prefix.compare(alias.isEmpty() ? s.Table : alias,
+                                                        Qt::CaseInsensitive) != 0))
+            continue;
+        s.Columns << cm.captured(2);
+        s.Names << (cm.captured(3).isEmpty() ? cm.captured(2) : cm.captured(3));
     }
     s.Plain = true;
     return s;

@@ -275,8 +275,15 @@ private slots:
         QCOMPARE(count(QStringLiteral("IQCID = 1")), 0);
         QCOMPARE(q->RecordCount(), 2);
 
-        auto join = query(QStringLiteral("SELECT A.IQCID FROM TQC_TEST A JOIN TQC_LOG B ON B.IQCID = A.IQCID"));
-        QVERIFY(join->BuildStatement(skUpdate).isEmpty());
+        // A join writes the first table's columns only.
+        auto join = query(QStringLiteral("SELECT A.IQCID, A.SQCDESC, B.SLOGTEXT FROM TQC_TEST A "
+                                         "INNER JOIN TQC_LOG B ON B.IQCID = A.IQCID"));
+        QCOMPARE(join->BuildStatement(skUpdate),
+                 QStringLiteral("UPDATE TQC_TEST SET SQCDESC = :SQCDESC WHERE IQCID = :BRCURRID"));
+        QCOMPARE(join->BuildStatement(skInsert),
+                 QStringLiteral("INSERT INTO TQC_TEST (IQCID, SQCDESC) VALUES (:BRGENID, :SQCDESC)"));
+        auto comma = query(QStringLiteral("SELECT A.IQCID FROM TQC_TEST A, TQC_LOG B"));
+        QVERIFY(comma->BuildStatement(skUpdate).isEmpty());
     }
 
     void refreshKeepsTheCurrentRow()
