@@ -35,6 +35,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void buildsFromScratch();
+    void largeVariant();
     void counts_data();
     void counts();
     void schoolYears();
@@ -73,6 +74,26 @@ void tst_Demo::buildsFromScratch()
                  "SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME STARTING WITH 'ZZ_'")).toInt(), 0);
     QCOMPARE(c->SelectValue(QStringLiteral(
                  "SELECT COUNT(*) FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME STARTING WITH 'ZZ_'")).toInt(), 0);
+}
+
+void tst_Demo::largeVariant()
+{
+    const QString path = EmsTest::TempDir() + QStringLiteral("/scratch-large.fdb");
+    QElapsedTimer t;
+    t.start();
+    EmsSchema::CreateDatabase(path, EmsSchema::Large, false);
+    qInfo("large school built in %lld ms", static_cast<long long>(t.elapsed()));
+    auto c = EmsTest::Connect(path, false);
+    QVERIFY(c->SelectValue(QStringLiteral("SELECT COUNT(*) FROM TCan_Candidati WHERE "
+                                          "dStart = '2026-09-01'")).toInt() >= 5000);
+    QCOMPARE(c->SelectValue(QStringLiteral(
+                 "SELECT COUNT(*) FROM TCan_Candidati C WHERE C.dStart = '2026-09-01' AND NOT EXISTS "
+                 "(SELECT 1 FROM TSit_Situazioni S INNER JOIN TCmmClsPst J ON J.ICLSPSTID = S.iClsPstId "
+                 "WHERE S.iSitId = C.iSitId) AND C.iSitId IN (SELECT S.iSitId FROM TSit_Situazioni S "
+                 "INNER JOIN TClsPst P ON P.iClsPstId = S.iClsPstId INNER JOIN TCls_Classi K ON "
+                 "K.iClsId = P.iClsId WHERE K.iSezId >= 100)")).toInt(), 0);
+    QCOMPARE(c->SelectValue(QStringLiteral(
+                 "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME STARTING WITH 'ZZ'")).toInt(), 0);
 }
 
 void tst_Demo::counts_data()
