@@ -6,6 +6,7 @@
 #include "BrMemDataSet.h"
 #include "BrQueryCollection.h"
 
+#include <QColor>
 #include <QFont>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -176,6 +177,82 @@ QString TBrDataSetModel::DisplayText(const QVariant &value, const TBrField *fiel
     }
 }
 
+void TBrDataSetModel::SetCheckable(bool checkable)
+{
+    m_checkable = checkable;
+    reset();
+}
+
+QVariant TBrDataSetModel::RowKey(int row) const
+{
+    if (!m_ds || !m_ds->Active() || row < 0 || row >= m_ds->RecordCount())
+        return {};
+    const TBrField *key = m_ds->KeyField();
+    return key ? m_ds->RowValue(row, key->Index()) : QVariant(row);
+}
+
+bool TBrDataSetModel::Checked(int row) const
+{
+    return m_checked.contains(BrVariant::ToString(RowKey(row)));
+}
+
+void TBrDataSetModel::SetChecked(int row, bool checked)
+{
+    const QString k = BrVariant::ToString(RowKey(row));
+    if (checked)
+        m_checked.insert(k);
+    else
+        m_checked.remove(k);
+    emit dataChanged(index(row, 0), index(row, 0), {Qt::CheckStateRole});
+}
+
+void TBrDataSetModel::SetAllChecked(bool checked)
+{
+    if (m_ds && m_ds->Active())
+        m_ds->FetchAll();
+    beginResetModel();
+    m_checked.clear();
+    if (checked && m_ds && m_ds->Active()) {
+        for (int r = 0; r < m_ds->RecordCount(); ++r)
+            m_checked.insert(BrVariant::ToString(RowKey(r)));
+    }
+    m_count = m_ds && m_ds->Active() ? m_ds->RecordCount() : 0;
+    endResetModel();
+}
+
+void TBrDataSetModel::InvertChecks()
+{
+    if (!m_ds || !m_ds->Active())
+        return;
+    m_ds->FetchAll();
+    beginResetModel();
+    QSet<QString> next;
+    for (int r = 0; r < m_ds->RecordCount(); ++r) {
+        const QString k = BrVariant::ToString(RowKey(r));
+        if (!m_checked.contains(k))
+            next.insert(k);
+    }
+    m_checked = next;
+    m_count = m_ds->RecordCount();
+    endResetModel();
+}
+
+Qt::ItemFlags TBrDataSetModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (m_checkable && index.column() == 0)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+bool TBrDataSetModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!m_checkable || index.column() != 0 || role != Qt::CheckStateRole)
+        return false;
+    SetChecked(index.row(), value.toInt() == Qt::Checked);
+    return true;
+}
+
 int TBrDataSetModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : m_count;
@@ -193,6 +270,16 @@ QVariant TBrDataSetModel::data(const QModelIndex &index, int role) const
     const TBrField *f = FieldOf(index.column());
     if (!f)
         return {};
+    if (role == Qt::CheckStateRole)
+        return m_checkable && index.column() == 0
+            ? QVariant(Checked(index.row()) ? Qt::Checked : Qt::Unchecked) : QVariant();
+    if (role == Qt::ForegroundRole) {
+        // Disabled rows (ILOCKED set) are shown grey.
+        const TBrField *locked = m_ds->FindField(QStringLiteral("ILOCKED"));
+        if (locked && BrVariant::ToInt(m_ds->RowValue(index.row(), locked->Index())) != 0)
+            return QColor(Qt::gray);
+        return {};
+    }
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole: {
@@ -445,6 +532,11 @@ void TBrDBGrid::keyPressEvent(QKeyEvent *event)
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         && event->modifiers() == Qt::NoModifier) {
         emit RowActivated();
+        return;
+    }
+    if (event->key() == Qt::Key_Space && m_model->Checkable() && currentIndex().isValid()) {
+        const int row = currentIndex().row();
+        m_model->SetChecked(row, !m_model->Checked(row));
         return;
     }
     QTableView::keyPressEvent(event);

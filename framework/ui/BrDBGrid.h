@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTableView>
 #include <QVector>
@@ -64,7 +65,19 @@ public:
     // The text a grid shows for a value of a field.
     static QString DisplayText(const QVariant &value, const TBrField *field);
 
+    // A check mark in the first column (multi-selection), kept by the row's key.
+    void SetCheckable(bool checkable);
+    bool Checkable() const { return m_checkable; }
+    bool Checked(int row) const;
+    void SetChecked(int row, bool checked);
+    void SetAllChecked(bool checked);
+    void InvertChecks();
+    int CheckedCount() const { return int(m_checked.size()); }
+    QVariant RowKey(int row) const;
+
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
@@ -80,6 +93,8 @@ private:
     TBrGridColumns m_columns;
     QVector<QString> m_shown; // field names of the model columns
     int m_count = 0;
+    bool m_checkable = false;
+    QSet<QString> m_checked;
     QList<QMetaObject::Connection> m_links;
 };
 

@@ -1,5 +1,9 @@
 #include "BrGuiServices.h"
 
+#include "BrApplication.h"
+#include "BrLogin.h"
+#include "BrParamDialog.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -9,6 +13,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <memory>
 
 namespace {
 QMessageBox::StandardButton qtButton(TMsgDlgBtn b)
@@ -45,18 +51,24 @@ int resultOf(QMessageBox::StandardButton b)
 }
 } // namespace
 
-int TBrGuiDialogs::MessageDlg(const QString &text, TMsgDlgType kind, TMsgDlgButtons buttons, int,
-                              TMsgDlgBtn defaultButton)
+QMessageBox *BrCreateMessageBox(const QString &text, TMsgDlgType kind, TMsgDlgButtons buttons,
+                                TMsgDlgBtn defaultButton, QWidget *parent)
 {
-    QMessageBox box(QApplication::activeWindow());
-    box.setText(text);
+    auto *box = new QMessageBox(parent);
+    box->setText(text);
     switch (kind) {
-    case mtWarning: box.setIcon(QMessageBox::Warning); box.setWindowTitle(QStringLiteral("Attenzione")); break;
-    case mtError: box.setIcon(QMessageBox::Critical); box.setWindowTitle(QStringLiteral("Errore")); break;
-    case mtInformation: box.setIcon(QMessageBox::Information); box.setWindowTitle(QStringLiteral("Informazione")); break;
-    case mtConfirmation: box.setIcon(QMessageBox::Question); box.setWindowTitle(QStringLiteral("Conferma")); break;
-    default: box.setWindowTitle(QApplication::applicationDisplayName()); break;
+    case mtWarning: box->setIcon(QMessageBox::Warning); box->setWindowTitle(QStringLiteral("Attenzione")); break;
+    case mtError: box->setIcon(QMessageBox::Critical); box->setWindowTitle(QStringLiteral("Errore")); break;
+    case mtInformation: box->setIcon(QMessageBox::Information); box->setWindowTitle(QStringLiteral("Informazione")); break;
+    case mtConfirmation: box->setIcon(QMessageBox::Question); box->setWindowTitle(QStringLiteral("Conferma")); break;
+    default: box->setWindowTitle(QApplication::applicationDisplayName()); break;
     }
+    static const QHash<int, QString> captions = {
+        {mbYes, QStringLiteral("&Sì")}, {mbNo, QStringLiteral("&No")}, {mbOK, QStringLiteral("OK")},
+        {mbCancel, QStringLiteral("Annulla")}, {mbAbort, QStringLiteral("&Interrompi")},
+        {mbRetry, QStringLiteral("&Riprova")}, {mbIgnore, QStringLiteral("I&gnora")},
+        {mbAll, QStringLiteral("&Tutti")}, {mbNoToAll, QStringLiteral("No a t&utti")},
+        {mbYesToAll, QStringLiteral("Sì a tu&tti")}};
     QMessageBox::StandardButtons std;
     for (int b = mbYes; b <= mbYesToAll; b <<= 1) {
         if (buttons & b)
@@ -64,41 +76,46 @@ int TBrGuiDialogs::MessageDlg(const QString &text, TMsgDlgType kind, TMsgDlgButt
     }
     if (!std)
         std = QMessageBox::Ok;
-    box.setStandardButtons(std);
-    if (defaultButton != mbHelp && (buttons & defaultButton))
-        box.setDefaultButton(qtButton(defaultButton));
-    return resultOf(QMessageBox::StandardButton(box.exec()));
+    box->setStandardButtons(std);
+    for (int b = mbYes; b <= mbYesToAll; b <<= 1) {
+        if (QAbstractButton *btn = box->button(qtButton(TMsgDlgBtn(b))); btn && (buttons & b))
+            btn->setText(captions.value(b));
+    }
+    if (defaultButton != mbHelp && (buttons & defaultButton)) {
+        box->setDefaultButton(qtButton(defaultButton));
+    } else {
+        // No default button: Enter answers nothing by itself.
+        for (QAbstractButton *btn : box->buttons()) {
+            if (auto *pb = qobject_cast<QPushButton *>(btn)) {
+                pb->setAutoDefault(false);
+                pb->setDefault(false);
+            }
+        }
+    }
+    if (buttons & mbCancel)
+        box->setEscapeButton(QMessageBox::Cancel);
+    else if (buttons & mbNo)
+        box->setEscapeButton(QMessageBox::No);
+    return box;
+}
+
+int TBrGuiDialogs::MessageDlg(const QString &text, TMsgDlgType kind, TMsgDlgButtons buttons, int,
+                              TMsgDlgBtn defaultButton)
+{
+    std::unique_ptr<QMessageBox> box(
+        BrCreateMessageBox(text, kind, buttons, defaultButton, QApplication::activeWindow()));
+    const int r = BrExecModal(box.get());
+    return resultOf(QMessageBox::StandardButton(r));
 }
 
 bool TBrGuiDialogs::Login(TBrLoginData &data)
 {
-    QDialog dlg(QApplication::activeWindow());
-    dlg.setWindowTitle(QStringLiteral("Accesso al database"));
-    auto *form = new QFormLayout(&dlg);
-    if (!data.ErrorText.isEmpty()) {
-        auto *err = new QLabel(data.ErrorText);
-        err->setWordWrap(true);
-        err->setStyleSheet(QStringLiteral("color: #a00000"));
-        form->addRow(err);
-    }
-    auto *db = new QLineEdit(data.DatabaseName);
-    auto *user = new QLineEdit(data.UserName.isEmpty() ? QStringLiteral("SYSDBA") : data.UserName);
-    auto *pw = new QLineEdit;
-    pw->setEchoMode(QLineEdit::Password);
-    form->addRow(QStringLiteral("Database"), db);
-    form->addRow(QStringLiteral("Utente"), user);
-    form->addRow(QStringLiteral("Password"), pw);
-    auto *bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    form->addRow(bb);
-    QObject::connect(bb, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-    QObject::connect(bb, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    pw->setFocus();
-    if (dlg.exec() != QDialog::Accepted)
+    TfmBrLogin dlg(QApplication::activeWindow());
+    dlg.SetAutoDestroy(false);
+    dlg.SetData(data);
+    if (dlg.Execute() != mrOk)
         return false;
-    data.DatabaseName = db->text().trimmed();
-    data.UserName = user->text().trimmed();
-    data.Password = pw->text();
-    pw->clear();
+    dlg.GetData(data);
     return true;
 }
 
@@ -122,4 +139,5 @@ QString TBrGuiDialogs::ExistingDirectory(const QString &caption, const QString &
 void BrInstallGuiServices()
 {
     TBrDialogService::SetInstance(new TBrGuiDialogs);
+    BrInstallParamDialog();
 }

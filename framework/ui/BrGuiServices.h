@@ -16,5 +16,13 @@ public:
     QString ExistingDirectory(const QString &caption, const QString &dir) override;
 };
 
-// Installs the desktop's services (dialogs) for a program; called at the start of main().
+class QMessageBox;
+class QWidget;
+
+// The message box of the message dialog (Italian captions; no default button with mbHelp).
+QMessageBox *BrCreateMessageBox(const QString &text, TMsgDlgType kind, TMsgDlgButtons buttons,
+                                TMsgDlgBtn defaultButton, QWidget *parent = nullptr);
+
+// Installs the desktop's services for a program (dialogs, login and parameter windows); called
+// at the start of main().
 void BrInstallGuiServices();

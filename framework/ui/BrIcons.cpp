@@ -120,6 +120,32 @@ private:
             for (int r = 0; r < 2; ++r)
                 for (int c = 0; c < 3; ++c)
                     p->fillRect(QRectF(4 + c * 3, 7.5 + r * 3, 2, 2), grey);
+        } else if (n == QLatin1String("help") || n == QLatin1String("info")) {
+            p->setPen(Qt::NoPen);
+            p->setBrush(n == QLatin1String("help") ? blue : green);
+            p->drawEllipse(QRectF(1, 1, 14, 14));
+            QFont f = QApplication::font();
+            f.setPixelSize(11);
+            f.setBold(true);
+            p->setFont(f);
+            p->setPen(Qt::white);
+            p->drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter,
+                        n == QLatin1String("help") ? QStringLiteral("?") : QStringLiteral("i"));
+        } else if (n == QLatin1String("window")) {
+            p->setPen(QPen(blue, 1));
+            p->setBrush(Qt::white);
+            p->drawRect(QRectF(1.5, 2.5, 13, 11));
+            p->fillRect(QRectF(1.5, 2.5, 13, 3), blue);
+        } else if (n == QLatin1String("parametri")) {
+            pen(grey, 2.2);
+            p->drawEllipse(QRectF(4, 4, 8, 8));
+            for (int k = 0; k < 8; ++k) {
+                p->save();
+                p->translate(8, 8);
+                p->rotate(k * 45);
+                p->drawLine(QPointF(0, 4.5), QPointF(0, 7));
+                p->restore();
+            }
         } else if (n == QLatin1String("moveright") || n == QLatin1String("moveleft")
                    || n == QLatin1String("moveallright") || n == QLatin1String("moveallleft")) {
             const bool right = n.endsWith(QLatin1String("right"));

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "BrForms.h"
+
+class QLabel;
+class QTabWidget;
+
+// A wizard: the pages of pcMain, walked with buPrior and buNext (pages whose tab is hidden are
+// skipped), OK and Cancel. CheckButtons sets what may be pressed on the page shown; a derived
+// wizard calls the inherited one and narrows it.
+class TfmBrWizard : public TfmBrOkCancDlg
+{
+    Q_OBJECT
+public:
+    explicit TfmBrWizard(QWidget *parent = nullptr);
+
+    QTabWidget *pcMain;
+    QLabel *lbPageTitle;
+    TBrButton *buPrior;
+    TBrButton *buNext;
+
+    // Adds a page (tab headers are hidden: the buttons lead).
+    QWidget *AddPage(const QString &caption);
+    int PageIndex() const;
+    void SetPageIndex(int index);
+    virtual void CheckButtons();
+    // Moves to the next or previous shown page; false when there is none or it was refused.
+    bool NextPage();
+    bool PriorPage();
+
+protected:
+    // Asked before leaving the page shown; false keeps it.
+    virtual bool CanLeavePage(int index, bool forward);
+    // The page just shown.
+    virtual void PageChanged(int index);
+    void showEvent(QShowEvent *event) override;
+
+private:
+    int nextShown(int from, int step) const;
+};
