@@ -140,6 +140,16 @@ void tst_Demo::counts_data()
         QTest::newRow(p + " external candidates")
             << QStringLiteral("SELECT COUNT(*) FROM TCan_Candidati WHERE iCstId = 2 AND dStart = '%1'").arg(y) << 3 << 10;
     }
+    // Earlier exams under every rule: three written tests below 49, none in 50 and 51.
+    const QString typed = QStringLiteral("SELECT COUNT(*) FROM TCvt_Voti V INNER JOIN TCan_Candidati C "
+                                         "ON C.iCanId = V.iCanId WHERE C.dStart = '%1' AND V.iTvtId = %2");
+    QTest::newRow("2017 third written test") << typed.arg(QStringLiteral("2017-09-01")).arg(3) << 10 << 20;
+    QTest::newRow("2018 two written tests") << typed.arg(QStringLiteral("2018-09-01")).arg(2) << 10 << 20;
+    QTest::newRow("2018 no third test") << typed.arg(QStringLiteral("2018-09-01")).arg(3) << 0 << 0;
+    QTest::newRow("2019 interview only") << typed.arg(QStringLiteral("2019-09-01")).arg(5) << 10 << 20;
+    QTest::newRow("2019 no written test") << typed.arg(QStringLiteral("2019-09-01")).arg(1) << 0 << 0;
+    QTest::newRow("2020 no written test") << typed.arg(QStringLiteral("2020-09-01")).arg(1) << 0 << 0;
+    QTest::newRow("2021 two written tests") << typed.arg(QStringLiteral("2021-09-01")).arg(1) << 10 << 20;
     QTest::newRow("class without candidates")
         << QStringLiteral("SELECT COUNT(*) FROM VCLS_CLASSI K WHERE K.IACSANNOCORSO = 5 AND "
                           "K.DSTART_CLS = '2026-09-01' AND NOT EXISTS (SELECT 1 FROM TCan_Candidati C "
