@@ -166,7 +166,8 @@ void tst_Schema::codeValues_data()
         {"president heading", {"SELECT COUNT(*) FROM TINE_INTEST WHERE SINESIGLA = 'P'", 1}},
         {"fixed subjects", {"SELECT COUNT(*) FROM TMAT_MATERIE WHERE IMATID IN (1,2)", 2}},
         {"passed position", {"SELECT COUNT(*) FROM TPOSFIN WHERE IPOSFINID = 3", 1}},
-        {"admitted", {"SELECT COUNT(*) FROM TPOSFIN WHERE ISTAFINID = 1", 1}},
+        {"admitted", {"SELECT COUNT(*) FROM TPOSFIN WHERE IPOSFINID = 1 AND ISTAFINID = 1", 1}},
+        {"not admitted", {"SELECT COUNT(*) FROM TPOSFIN WHERE IPOSFINID = 2 AND ISTAFINID = 2", 1}},
         {"handicap codes", {"SELECT COUNT(*) FROM Thdc_handicap WHERE IHDCID BETWEEN 91 AND 95", 5}},
         {"replacement definition", {"SELECT COUNT(*) FROM TYXar_XmlArchivio A INNER JOIN TYXls_XmlLista L ON L.iYXlsId = A.iYXlsId WHERE L.sYXlsCodice = 'EMS' AND A.sYXarCodice = 'EMSREPLACE'", 1}},
     };

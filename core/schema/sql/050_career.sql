@@ -14,7 +14,9 @@ CREATE TABLE TSTAFINDETT (
     SSTAFINDETTSDESC  VARCHAR(40)
 );
 
--- Final positions: ISTAFINID 1 admitted, 2 not admitted, 3 passed the exam, 4 failed it.
+-- Final positions: ISTAFINID is the outcome of the final ballot, 1 admitted (to the next year
+-- or to the exam), 2 not admitted; ISTAFINDETTID the detail (promoted, passed the exam, ...).
+-- Position 3 is the one of a passed exam.
 CREATE TABLE TPOSFIN (
     IPOSFINID      INTEGER NOT NULL PRIMARY KEY,
     ISTAFINID      INTEGER NOT NULL,

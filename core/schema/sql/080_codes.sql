@@ -86,10 +86,10 @@ INSERT INTO TSTAFINDETT VALUES (6, 'Non promosso', 'Non promosso');
 
 INSERT INTO TPOSFIN VALUES (1, 1, 1, 'Ammesso');
 INSERT INTO TPOSFIN VALUES (2, 2, 2, 'Non ammesso');
-INSERT INTO TPOSFIN VALUES (3, 3, 3, 'Diplomato');
-INSERT INTO TPOSFIN VALUES (4, 4, 4, 'Non diplomato');
-INSERT INTO TPOSFIN VALUES (5, 5, 5, 'Promosso');
-INSERT INTO TPOSFIN VALUES (6, 6, 6, 'Non promosso');
+INSERT INTO TPOSFIN VALUES (3, 1, 3, 'Diplomato');
+INSERT INTO TPOSFIN VALUES (4, 1, 4, 'Non diplomato');
+INSERT INTO TPOSFIN VALUES (5, 1, 5, 'Promosso');
+INSERT INTO TPOSFIN VALUES (6, 2, 6, 'Non promosso');
 
 INSERT INTO tstaattdett VALUES (1, 'Frequentante', 'Frequentante');
 INSERT INTO tstaattdett VALUES (2, 'Ritirato', 'Ritirato');
