@@ -1,0 +1,137 @@
+#include "BrReportPreview.h"
+
+#include "BrApplication.h"
+#include "BrDialogs.h"
+#include "BrReport.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+constexpr double kScreenDpi = 96.0;
+}
+
+TfrPreviewForm::TfrPreviewForm(std::unique_ptr<TfrReport> report, QWidget *parent)
+    : QDialog(parent), m_report(std::move(report))
+{
+    setWindowTitle(QStringLiteral("Anteprima - %1").arg(m_report->Title));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    resize(900, 1000);
+
+    auto *bar = new QToolBar(this);
+    bar->addAction(QStringLiteral("Prima"), this, &TfrPreviewForm::FirstPage);
+    bar->addAction(QStringLiteral("Precedente"), this, &TfrPreviewForm::PriorPage);
+    m_pageLabel = new QLabel(bar);
+    m_pageLabel->setObjectName(QStringLiteral("lbPage"));
+    bar->addWidget(m_pageLabel);
+    bar->addAction(QStringLiteral("Successiva"), this, &TfrPreviewForm::NextPage);
+    bar->addAction(QStringLiteral("Ultima"), this, &TfrPreviewForm::LastPage);
+    bar->addSeparator();
+    m_zoomBox = new QComboBox(bar);
+    m_zoomBox->setObjectName(QStringLiteral("cbZoom"));
+    m_zoomBox->addItem(QStringLiteral("Larghezza pagina"), 0.0);
+    for (int z : {50, 75, 100, 150, 200})
+        m_zoomBox->addItem(QStringLiteral("%1%").arg(z), z / 100.0);
+    m_zoomBox->setCurrentIndex(3);
+    connect(m_zoomBox, &QComboBox::activated, this, [this](int i) {
+        const double z = m_zoomBox->itemData(i).toDouble();
+        if (z == 0)
+            ZoomToWidth();
+        else
+            SetZoom(z);
+    });
+    bar->addWidget(m_zoomBox);
+    bar->addSeparator();
+    bar->addAction(QStringLiteral("Stampa"), this, [this] { BrGuard([this] { PrintReport(); }); });
+    bar->addAction(QStringLiteral("Salva PDF"), this, [this] { BrGuard([this] { SavePdf(); }); });
+    bar->addAction(QStringLiteral("Chiudi"), this, &QDialog::reject);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setAlignment(Qt::AlignHCenter);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+    m_pageView = new QLabel;
+    m_pageView->setObjectName(QStringLiteral("lbPageView"));
+    m_scroll->setWidget(m_pageView);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(bar);
+    layout->addWidget(m_scroll);
+    render();
+}
+
+TfrPreviewForm::~TfrPreviewForm() = default;
+
+void TfrPreviewForm::LastPage()
+{
+    ShowPage(m_report->PageCount() - 1);
+}
+
+void TfrPreviewForm::ShowPage(int page)
+{
+    if (m_report->PageCount() == 0)
+        return;
+    m_page = std::clamp(page, 0, m_report->PageCount() - 1);
+    render();
+}
+
+void TfrPreviewForm::SetZoom(double zoom)
+{
+    m_zoom = std::clamp(zoom, 0.1, 8.0);
+    render();
+}
+
+void TfrPreviewForm::ZoomToWidth()
+{
+    if (m_report->PageCount() == 0)
+        return;
+    const double pageWidthPx = m_report->PreparedPages().at(m_page).size.width() / 25.4 * kScreenDpi;
+    const int avail = m_scroll->viewport()->width() - 20;
+    SetZoom(avail > 0 ? avail / pageWidthPx : 1.0);
+}
+
+void TfrPreviewForm::render()
+{
+    const int count = m_report->PageCount();
+    m_pageLabel->setText(QStringLiteral(" Pagina %1 di %2 ").arg(count ? m_page + 1 : 0).arg(count));
+    if (count == 0) {
+        m_pageView->clear();
+        return;
+    }
+    const QImage img = m_report->RenderPage(m_page, kScreenDpi * m_zoom);
+    m_pageView->setPixmap(QPixmap::fromImage(img));
+    m_pageView->resize(img.size());
+}
+
+bool TfrPreviewForm::SavePdf()
+{
+    QString path = TBrDialogService::Instance()->SaveFileName(QStringLiteral("Salva PDF"), QString(),
+                                                              QStringLiteral("PDF (*.pdf)"));
+    if (path.isEmpty())
+        return false;
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pdf");
+    m_report->ExportToPdf(path);
+    return true;
+}
+
+void TfrPreviewForm::PrintReport()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dlg(&printer, this);
+    dlg.setMinMax(1, m_report->PageCount());
+    if (BrExecModal(&dlg) != QDialog::Accepted)
+        return;
+    int from = 0, to = 0;
+    if (dlg.printRange() == QAbstractPrintDialog::PageRange) {
+        from = dlg.fromPage();
+        to = dlg.toPage();
+    }
+    m_report->Print(&printer, from, to);
+}

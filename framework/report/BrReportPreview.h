@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QScrollArea;
+class TfrReport;
+
+// The preview window of a prepared report: page through, zoom, print, save as PDF.
+class TfrPreviewForm : public QDialog
+{
+    Q_OBJECT
+public:
+    // Takes the report (prepared) over.
+    explicit TfrPreviewForm(std::unique_ptr<TfrReport> report, QWidget *parent = nullptr);
+    ~TfrPreviewForm() override;
+
+    TfrReport *Report() const { return m_report.get(); }
+    int CurrentPage() const { return m_page; } // 0-based
+    double Zoom() const { return m_zoom; }     // 1 = 100%
+
+    void FirstPage() { ShowPage(0); }
+    void PriorPage() { ShowPage(m_page - 1); }
+    void NextPage() { ShowPage(m_page + 1); }
+    void LastPage();
+    void ShowPage(int page);
+    void SetZoom(double zoom);
+    void ZoomToWidth();
+    // Asks a file name through the dialog service and writes the PDF; false when none given.
+    bool SavePdf();
+    // The print dialog, then the pages.
+    void PrintReport();
+
+private:
+    void render();
+    std::unique_ptr<TfrReport> m_report;
+    QScrollArea *m_scroll = nullptr;
+    QLabel *m_pageView = nullptr;
+    QLabel *m_pageLabel = nullptr;
+    QComboBox *m_zoomBox = nullptr;
+    int m_page = 0;
+    double m_zoom = 1.0;
+};

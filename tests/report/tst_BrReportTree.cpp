@@ -1,0 +1,179 @@
+#include "BrApplication.h"
+#include "BrDialogs.h"
+#include "BrExceptions.h"
+#include "BrMemDataSet.h"
+#include "BrReport.h"
+#include "BrReportPreview.h"
+#include "BrReportTree.h"
+#include "EmsTestSupport.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+const char *kTpl = R"(<report title="Dal modello">
+<pageFooter height="6"><text left="0" top="0" width="100" height="6">Pagina [PAGE#] di [TOTALPAGES]</text></pageFooter>
+<master dataset="cdsRighe" height="6" newPage="true"><text left="0" top="0" width="100" height="6">[Variabile] [sDesc]</text></master>
+</report>)";
+}
+
+class tst_BrReportTree : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TBrSQLConnection> c;
+    TBrMemDataSet *rows = nullptr;
+    QObject module;
+    TBrScriptedDialogs *dialogs = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        c = EmsTest::Connect(EmsTest::FreshDatabase());
+        auto exec = [&](const QString &sql, const QVariantHash &p = {}) { c->ExecSQL(sql, p); };
+        exec(QStringLiteral("INSERT INTO TYRpt_Report (iYRptId, sYRptCodAppl, iYRptIdParent, sYRptDesc, lYRptFolder, iYRptOrdine) VALUES (100, 'EMS', NULL, 'Certificati', 1, 2)"));
+        exec(QStringLiteral("INSERT INTO TYRpt_Report (iYRptId, sYRptCodAppl, iYRptIdParent, sYRptDesc, lYRptFolder, iYRptOrdine) VALUES (101, 'EMS', NULL, 'Elenchi', 1, 1)"));
+        exec(QStringLiteral("INSERT INTO TYRpt_Report (iYRptId, sYRptCodAppl, iYRptIdParent, sYRptDesc, lYRptFolder, iYRptOrdine, bYRptTemplate) VALUES (9057, 'EMS', 101, 'Elenco classe', 0, 1, :T)"),
+             {{QStringLiteral("T"), QString::fromUtf8(kTpl)}});
+        exec(QStringLiteral("INSERT INTO TYRpt_Report (iYRptId, sYRptCodAppl, iYRptIdParent, sYRptDesc, lYRptFolder, iYRptOrdine) VALUES (9058, 'EMS', 100, 'Vuoto', 0, 1)"));
+        exec(QStringLiteral("INSERT INTO TYRpt_Report (iYRptId, sYRptCodAppl, iYRptIdParent, sYRptDesc, lYRptFolder, iYRptOrdine, bYRptTemplate) VALUES (500, 'KA', NULL, 'Altro programma', 0, 1, :T)"),
+             {{QStringLiteral("T"), QString::fromUtf8(kTpl)}});
+        module.setObjectName(QStringLiteral("dmProva"));
+        rows = new TBrMemDataSet(&module);
+        rows->Name = QStringLiteral("cdsRighe");
+        rows->AddFieldDef(QStringLiteral("sDesc"), ftString);
+        rows->CreateDataSet();
+        rows->AppendRecord({QStringLiteral("uno")});
+        rows->AppendRecord({QStringLiteral("due")});
+        frRegisterDataModule(QStringLiteral("dmProva"), &module);
+        dialogs = TBrScriptedDialogs::Install();
+    }
+
+    void cleanupTestCase() { frUnRegisterDataModule(QStringLiteral("dmProva")); }
+
+    void nodesInTreeOrder()
+    {
+        TBrReportTree tree(QStringLiteral("EMS"));
+        QStringList seen;
+        for (const auto &n : tree.Nodes())
+            seen << QStringLiteral("%1:%2").arg(n.Id).arg(n.ParentId);
+        QCOMPARE(seen, (QStringList{"101:0", "9057:101", "100:0", "9058:100"}));
+    }
+
+    void templateAndErrors()
+    {
+        TBrReportTree tree(QStringLiteral("EMS"));
+        QVERIFY(tree.Template(9057).contains(QStringLiteral("cdsRighe")));
+        QCOMPARE(tree.Description(9057), QStringLiteral("Elenco classe"));
+        QVERIFY_THROWS_EXCEPTION(EBrError, tree.Template(9058)); // no template
+        QVERIFY_THROWS_EXCEPTION(EBrError, tree.Template(100));  // a folder
+        QVERIFY_THROWS_EXCEPTION(EBrError, tree.Template(500));  // another program's tree
+        QVERIFY_THROWS_EXCEPTION(EBrError, tree.Template(4242));
+    }
+
+    void schoolCopies()
+    {
+        TBrReportTree tree(QStringLiteral("EMS"));
+        QCOMPARE(tree.OriginalReportId(9057), 9057);
+        const int copy = tree.CopyReport(9057, QStringLiteral("Elenco classe (copia)"));
+        QVERIFY(copy >= TBrReportTree::kCustomReportBase);
+        QCOMPARE(tree.OriginalReportId(copy), 9057);
+        QCOMPARE(tree.Description(copy), QStringLiteral("Elenco classe (copia)"));
+        QCOMPARE(tree.Template(copy), tree.Template(9057));
+        // A copy of a copy still points to the delivered report.
+        const int copy2 = tree.CopyReport(copy);
+        QCOMPARE(tree.OriginalReportId(copy2), 9057);
+        QCOMPARE(tree.Description(copy2), QStringLiteral("Elenco classe (copia)"));
+        // An unrecorded school report has no original.
+        c->ExecSQL(QStringLiteral("INSERT INTO TYRpt_Report (iYRptId, sYRptCodAppl, sYRptDesc) VALUES (1999999, 'EMS', 'Nuova')"));
+        QCOMPARE(tree.OriginalReportId(1999999), 0);
+        // A template that does not load is refused.
+        QVERIFY_THROWS_EXCEPTION(EBrError, tree.SaveTemplate(copy2, QStringLiteral("<report>")));
+        tree.SaveTemplate(copy2, QStringLiteral("<report title=\"x\"/>"));
+        QCOMPARE(tree.Template(copy2), QStringLiteral("<report title=\"x\"/>"));
+    }
+
+    void runnerBindsEvents()
+    {
+        TBrReportRunner runner(QStringLiteral("EMS"));
+        QStringList events;
+        runner.OnBeforeReport = [&](TfrReport *r) { events << QStringLiteral("before %1").arg(r->ReportId); };
+        runner.OnGetValue = [&](const QString &name, QVariant &v) {
+            if (name == QLatin1String("Variabile"))
+                v = QStringLiteral("V");
+        };
+        runner.OnEndReport = [&](TfrReport *) { events << QStringLiteral("end"); };
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("r.pdf"));
+        QVERIFY(runner.RunToPdf(9057, path));
+        QCOMPARE(events, (QStringList{"before 9057", "end"}));
+        QCOMPARE(runner.GetRptId(), 9057);
+        QVERIFY(QFileInfo(path).size() > 500);
+        auto r = runner.CreateReport(9057);
+        QCOMPARE(r->Title, QStringLiteral("Elenco classe")); // the tree's description
+        QVERIFY(r->PrepareReport());
+        QCOMPARE(r->PreparedPages().at(1).Texts(), (QStringList{"V due", "Pagina 2 di 2"}));
+    }
+
+    void previewPagesZoomsAndSaves()
+    {
+        TBrReportRunner runner(QStringLiteral("EMS"));
+        runner.OnGetValue = [](const QString &name, QVariant &v) {
+            if (name == QLatin1String("Variabile"))
+                v = QStringLiteral("V");
+        };
+        QWidget *w = nullptr;
+        QVERIFY(runner.Preview(9057, nullptr, &w));
+        QPointer<TfrPreviewForm> form = qobject_cast<TfrPreviewForm *>(w);
+        QVERIFY(form);
+        auto *label = form->findChild<QLabel *>(QStringLiteral("lbPage"));
+        QCOMPARE(label->text().trimmed(), QStringLiteral("Pagina 1 di 2"));
+        form->NextPage();
+        QCOMPARE(form->CurrentPage(), 1);
+        form->NextPage();
+        QCOMPARE(form->CurrentPage(), 1);
+        form->FirstPage();
+        QCOMPARE(label->text().trimmed(), QStringLiteral("Pagina 1 di 2"));
+        const QSize at100 = form->findChild<QLabel *>(QStringLiteral("lbPageView"))->size();
+        form->SetZoom(2.0);
+        const QSize at200 = form->findChild<QLabel *>(QStringLiteral("lbPageView"))->size();
+        QVERIFY(qAbs(at200.width() - 2 * at100.width()) <= 2);
+        QTemporaryDir dir;
+        dialogs->FileAnswers << dir.filePath(QStringLiteral("salvato"));
+        QVERIFY(form->SavePdf());
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("salvato.pdf"))));
+        QVERIFY(!form->SavePdf()); // no answer: nothing written
+        form->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(form.isNull());
+    }
+
+    void treeViewListsReports()
+    {
+        TBrReportRunner runner(QStringLiteral("EMS"));
+        TBrRptTreeView view(&runner);
+        auto *tree = view.findChild<QTreeWidget *>(QStringLiteral("tvReports"));
+        QCOMPARE(tree->topLevelItemCount(), 3); // two folders and the school report "Nuova"
+        QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Nuova")); // order 0 first
+        QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("Elenchi"));
+        QVERIFY(tree->topLevelItem(1)->childCount() >= 2); // the report and the school copies
+        QCOMPARE(view.GetRptId(), 0);
+        view.SelectReport(9057);
+        QCOMPARE(view.GetRptId(), 9057);
+        QCOMPARE(runner.GetRptId(), 9057);
+        QTemporaryDir dir;
+        dialogs->FileAnswers << dir.filePath(QStringLiteral("dalla_vista.pdf"));
+        runner.OnGetValue = [](const QString &name, QVariant &v) {
+            if (name == QLatin1String("Variabile"))
+                v = QStringLiteral("V");
+        };
+        view.PdfSelected();
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("dalla_vista.pdf"))));
+    }
+};
+
+QTEST_MAIN(tst_BrReportTree)
+#include "tst_BrReportTree.moc"
