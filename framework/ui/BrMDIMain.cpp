@@ -101,19 +101,16 @@ TBrOutlookBar::TBrOutlookBar(QWidget *parent) : QToolBox(parent)
 int TBrOutlookBar::AddHeader(const QString &caption)
 {
     auto *list = new QListWidget(this);
-    list->setViewMode(QListView::IconMode);
-    list->setFlow(QListView::TopToBottom);
-    list->setMovement(QListView::Static);
-    list->setResizeMode(QListView::Adjust);
+    list->setViewMode(QListView::ListMode);
     list->setIconSize(QSize(32, 32));
-    list->setGridSize(QSize(150, 64));
+    list->setSpacing(3);
     list->setWordWrap(true);
-    list->setSpacing(2);
     list->setFrameShape(QFrame::NoFrame);
     list->setUniformItemSizes(true);
     QPalette p = list->palette();
     p.setColor(QPalette::Base, QColor(0x6d, 0x7f, 0x99));
     p.setColor(QPalette::Text, Qt::white);
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0xa9, 0xb4, 0xc4));
     list->setPalette(p);
     const int header = addItem(list, caption);
     m_actions.append(QList<std::function<void()>>());
@@ -134,10 +131,12 @@ void TBrOutlookBar::AddItem(int header, const QString &caption, const QIcon &ico
     if (!list)
         return;
     auto *item = new QListWidgetItem(icon, QString(caption).remove(QLatin1Char('&')), list);
-    item->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    item->setSizeHint(QSize(0, 40));
     if (!enabled)
         item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
     m_actions[header].append(std::move(action));
+    list->doItemsLayout();
 }
 
 QStringList TBrOutlookBar::ItemCaptions(int header) const
@@ -358,6 +357,7 @@ void TfmBrMDIMain::DoOnRefreshPanel(TBrStatusPanel *panel)
 
 QMdiSubWindow *TfmBrMDIMain::AddMDIChild(QWidget *child)
 {
+    const QSize wanted = child->size().expandedTo(child->minimumSizeHint());
     QMdiSubWindow *sub = mdiArea->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(child->windowIcon().isNull() || child->windowIcon().cacheKey() == QApplication::windowIcon().cacheKey()
@@ -371,6 +371,9 @@ QMdiSubWindow *TfmBrMDIMain::AddMDIChild(QWidget *child)
         }
     }
     sub->show();
+    // The child keeps the size it was designed with (within the area).
+    const QSize frame = sub->size() - child->size();
+    sub->resize((wanted + frame).boundedTo(mdiArea->viewport()->size()));
     return sub;
 }
 
