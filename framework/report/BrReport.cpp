@@ -2,6 +2,7 @@
 
 #include "BrDataSet.h"
 #include "BrExceptions.h"
+#include "BrMultiSelect.h"
 #include "BrReportFormat.h"
 
 #include <QDomDocument>
@@ -34,6 +35,8 @@ QString componentName(QObject *o)
 {
     if (auto *ds = qobject_cast<TBrDataSet *>(o); ds && !ds->Name.isEmpty())
         return ds->Name;
+    if (auto *rds = qobject_cast<TBrfrDBDataSet *>(o); rds && !rds->Name.isEmpty())
+        return rds->Name;
     return o->objectName();
 }
 
@@ -41,7 +44,8 @@ QObject *findChildNamed(QObject *module, const QString &name)
 {
     const auto children = module->findChildren<QObject *>();
     for (QObject *c : children) {
-        if (!qobject_cast<TfrDBDataSet *>(c) && !qobject_cast<TBrDataSet *>(c))
+        if (!qobject_cast<TfrDBDataSet *>(c) && !qobject_cast<TBrDataSet *>(c)
+            && !qobject_cast<TBrfrDBDataSet *>(c))
             continue;
         if (componentName(c).compare(name, Qt::CaseInsensitive) == 0)
             return c;
@@ -379,6 +383,8 @@ TBrDataSet *TfrReport::FindDataSet(const QString &name)
         QObject *c = frFindComponent(name);
         if (auto *rds = qobject_cast<TfrDBDataSet *>(c))
             ds = rds->DataSet;
+        else if (auto *sds = qobject_cast<TBrfrDBDataSet *>(c))
+            ds = sds->DataSet();
         else
             ds = qobject_cast<TBrDataSet *>(c);
     }
@@ -573,23 +579,11 @@ bool TfrReport::PrepareReport()
     for (const auto &band : m_tpl->body) {
         if (band->kind != TfrBand::Data)
             continue;
-        auto *rds = qobject_cast<TfrDBDataSet *>(frFindComponent(band->dataSet));
-        if (!rds || !rds->ShowSelectForm || !rds->DataSet)
-            continue;
-        if (!rds->DataSet->Active())
-            rds->DataSet->Open();
         QVector<int> rows;
-        const TfrSelectHook hook = frSelectHook();
-        if (hook) {
-            if (!hook(rds, rows))
-                return false;
-        } else {
-            rds->DataSet->FetchAll();
-            for (int r = 0; r < rds->DataSet->RecordCount(); ++r)
-                rows << r;
-        }
-        std::sort(rows.begin(), rows.end());
-        m_selection.insert(band.get(), rows);
+        if (!selectRows(frFindComponent(band->dataSet), rows))
+            return false;
+        if (!rows.isEmpty())
+            m_selection.insert(band.get(), rows);
     }
 
     runBody();
@@ -602,6 +596,50 @@ bool TfrReport::PrepareReport()
                 i.text.replace(kTotalPages, total);
         }
     }
+    return true;
+}
+
+bool TfrReport::selectRows(QObject *component, QVector<int> &rows)
+{
+    rows.clear();
+    if (auto *rds = qobject_cast<TfrDBDataSet *>(component); rds && rds->ShowSelectForm && rds->DataSet) {
+        TBrDataSet *ds = rds->DataSet;
+        if (!ds->Active())
+            ds->Open();
+        ds->FetchAll();
+        const TfrSelectHook hook = frSelectHook();
+        if (hook) {
+            if (!hook(rds, rows))
+                return false;
+        } else {
+            for (int r = 0; r < ds->RecordCount(); ++r)
+                rows << r;
+        }
+    } else if (auto *sds = qobject_cast<TBrfrDBDataSet *>(component); sds && sds->ShowSelectForm
+                                                                      && sds->DataSet()) {
+        // The multi-select form on a snapshot; the chosen rows come back by key.
+        TBrDataSet *ds = sds->DataSet();
+        if (!ds->Active())
+            ds->Open();
+        ds->FetchAll();
+        if (!sds->SelectForm())
+            return false;
+        QSet<QString> keys;
+        for (const QVariant &k : sds->SelectedKeys())
+            keys.insert(BrVariant::ToString(k));
+        const TBrField *key = ds->KeyField();
+        for (int r = 0; r < ds->RecordCount(); ++r) {
+            if (key && keys.contains(BrVariant::ToString(ds->RowValue(r, key->Index()))))
+                rows << r;
+        }
+    } else {
+        return true;
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // An empty choice prints no row: mark the band as selected all the same.
+    if (rows.isEmpty())
+        rows << -1;
     return true;
 }
 
@@ -740,6 +778,8 @@ void TfrReport::runData(const TfrBand &band)
     };
     if (selected) {
         for (int row : *sel) {
+            if (row < 0)
+                continue;
             ds->SetRecNo(row + 1);
             if (ds->RecNo() != row + 1)
                 continue;

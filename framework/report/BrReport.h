@@ -25,7 +25,8 @@ class TBrDataSet;
 
 // A report dataset: a named dataset that the bands of a template run over. A data module owns
 // its report datasets as children (object name = component name). DataSet may be left unset
-// (a template then reaches the dataset only through the dataset's own name).
+// (a template then reaches the dataset only through the dataset's own name). The framework's
+// selectable report datasets (TBrfrDBDataSet, with the multi-select form) are found the same way.
 class TfrDBDataSet : public QObject
 {
     Q_OBJECT
@@ -172,6 +173,7 @@ public:
     static TfrReport *Current();
 
 private:
+    bool selectRows(QObject *component, QVector<int> &rows);
     void runBody();
     void runData(const TfrBand &band);
     void printBand(const TfrBand &band);

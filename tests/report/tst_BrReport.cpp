@@ -1,5 +1,9 @@
+#include "BrApplication.h"
+#include "BrDBGrid.h"
+#include "BrDialogs.h"
 #include "BrExceptions.h"
 #include "BrMemDataSet.h"
+#include "BrMultiSelect.h"
 #include "BrReport.h"
 
 #include <QBuffer>
@@ -133,6 +137,7 @@ private slots:
     void templateVariables();
     void eventsRunAlsoAfterErrorOrCancel();
     void selectStepPrintsOnlyChosenRows();
+    void multiSelectFormOnSnapshot();
     void printIfAndFormat();
     void stretchingText();
     void pictureFromBlob();
@@ -383,6 +388,44 @@ void tst_BrReport::selectStepPrintsOnlyChosenRows()
     QVERIFY(t.indexOf(QStringLiteral("Classe 5A")) < t.indexOf(QStringLiteral("Classe 5C")));
     QCOMPARE(t.at(t.indexOf(QStringLiteral("Classe 5A")) + 1), QStringLiteral("1. Rossi Mario"));
     QVERIFY(t.contains(QStringLiteral("Totale classi 2")));
+}
+
+void tst_BrReport::multiSelectFormOnSnapshot()
+{
+    TBrScriptedDialogs::Install();
+    auto *xfdd = new TBrfrDBDataSet(m.get());
+    xfdd->Name = QStringLiteral("xfddCls");
+    xfdd->SetDataSet(m->cdsCls);
+    xfdd->ShowSelectForm = true;
+    xfdd->DoAfterSelect = true;
+    int before = 0;
+    xfdd->OnBeforeSelectForm = [&](TBrfrDBDataSet *sender, TfmBrMultiSelect *form) {
+        QCOMPARE(sender, xfdd);
+        ++before;
+        form->grSelect->Columns().Add(QStringLiteral("sClsDesc"), QStringLiteral("Classe"), 100);
+    };
+    int shownRows = -1;
+    int masterRowWhileShown = -1;
+    BrSetModalHook([&](QDialog *d) {
+        auto *form = qobject_cast<TfmBrMultiSelect *>(d);
+        shownRows = form->grSelect->Model()->rowCount();
+        masterRowWhileShown = m->cdsCls->RecNo();
+        form->grSelect->Model()->SetChecked(1, true);
+        return int(mrOk);
+    });
+    TfrReport r;
+    r.LoadFromXml(wrap(QStringLiteral(
+        "<master dataset=\"dmTest.xfddCls\" height=\"6\"><text left=\"0\" top=\"0\" width=\"50\" height=\"6\">[sClsDesc]</text>"
+        "<detail dataset=\"cdsAlu\" height=\"6\"><text left=\"5\" top=\"0\" width=\"50\" height=\"6\">[sNome]</text></detail></master>")));
+    QVERIFY(r.PrepareReport());
+    QCOMPARE(before, 1);
+    QCOMPARE(shownRows, 3);
+    QCOMPARE(masterRowWhileShown, 1); // the snapshot leaves the dataset where it was
+    QCOMPARE(allTexts(r), (QStringList{"5B", "Verdi Luca"}));
+    // Cancel stops the report.
+    BrSetModalHook([](QDialog *) { return int(mrCancel); });
+    QVERIFY(!r.PrepareReport());
+    BrSetModalHook(nullptr);
 }
 
 void tst_BrReport::printIfAndFormat()
