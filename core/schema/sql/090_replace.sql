@@ -12,7 +12,7 @@ VALUES (100, 1, 'EMSREPLACE', 'Sostituzione di un dato dei candidati',
   <Field Caption="Data delibera commissione" Type="date" Name="dCanDataDelibCmm"
          UpdateScript="UPDATE TCan_Candidati SET dCanDataDelibCmm = :NEWVALUE WHERE iCanId = :SELECTEDID AND (dCanDataDelibCmm = :OLDVALUE OR :ANY = 1)"/>
   <Field Caption="Prova differenziata" Type="boolean" Name="lCanProvaDiff"
-         UpdateScript="UPDATE TCan_Candidati SET lCanProvaDiff = CAST(:NEWVALUE AS SMALLINT) WHERE iCanId = :SELECTEDID AND (COALESCE(lCanProvaDiff, 0) = CAST(:OLDVALUE AS SMALLINT) OR :ANY = 1)"/>
+         UpdateScript="UPDATE TCan_Candidati SET lCanProvaDiff = CAST(:NEWVALUE AS SMALLINT) WHERE iCanId = :SELECTEDID AND (CAST(COALESCE(lCanProvaDiff, 0) AS VARCHAR(1)) = :OLDVALUE OR :ANY = 1)"/>
   <Field Caption="Traccia prima prova" Name="sCanTraccia"
          UpdateScript="UPDATE TCan_Candidati SET sCanTraccia = :NEWVALUE WHERE iCanId = :SELECTEDID AND (sCanTraccia = :OLDVALUE OR :ANY = 1)"/>
 </Fields>
