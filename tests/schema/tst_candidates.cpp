@@ -20,6 +20,7 @@ private slots:
     void positionGiven_data();
     void positionGiven();
     void unknownYear();
+    void otherYearAddsNothing();
     void situationRequired();
 
 private:
@@ -163,6 +164,14 @@ void tst_Candidates::unknownYear()
         refused = true;
     }
     QVERIFY(refused);
+    QCOMPARE(candidatesOf(cls), 0);
+}
+
+void tst_Candidates::otherYearAddsNothing()
+{
+    // The situations of a 2026/2027 class do not become candidates of 2025/2026.
+    const int cls = classOf(QStringLiteral("5G"), QStringLiteral("2026/2027"));
+    import(cls, 56, -1);
     QCOMPARE(candidatesOf(cls), 0);
 }
 

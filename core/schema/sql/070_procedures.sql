@@ -28,7 +28,7 @@ BEGIN
 END^
 
 -- Creates the candidates of one class for a school year: one per main situation of the class
--- that has no candidate yet, with the year's window. A position of -1 (or NULL) takes it from
+-- in that year that has no candidate yet, with the year's window. A position of -1 (or NULL) takes it from
 -- the situation's enrolment: external (2) when the enrolment is an external one, else
 -- internal (1); any other value is used for every new candidate.
 CREATE PROCEDURE PEMS_CAND_IMPORT (
@@ -50,7 +50,7 @@ BEGIN
         FROM TSit_Situazioni S
         INNER JOIN TClsPst CP ON CP.iClsPstId = S.iClsPstId
         LEFT JOIN TIsc_Iscrizione I ON I.IISCID = S.iIscId
-        WHERE CP.iClsId = :iClsId AND S.iSitOrdine = 1
+        WHERE CP.iClsId = :iClsId AND S.iSitOrdine = 1 AND S.dStart = :dIni
           AND NOT EXISTS (SELECT 1 FROM TCan_Candidati C WHERE C.iSitId = S.iSitId)
         ORDER BY S.iSitId
         INTO :iSit, :lEst
