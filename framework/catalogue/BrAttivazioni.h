@@ -120,6 +120,7 @@ public:
     std::function<void(TBrAttReport *item)> OnExecuteReport;
     // Object of the report engine attached to this item (its tree view), owned elsewhere.
     QPointer<QObject> ReportTree;
+    QObject *GetRptTreeView() const { return ReportTree; }
 
 protected:
     void DoExecute() override;
