@@ -407,6 +407,16 @@ private slots:
         QCOMPARE(r, buttons == mbOK ? int(mrOk) : int(mrYes));
     }
 
+    void fileChoosersAnsweredByTheScript()
+    {
+        dlg->FileAnswers = {QStringLiteral("/tmp/Can.cds"), QString(), QStringLiteral("/tmp/Flussi")};
+        TBrDialogService *s = TBrDialogService::Instance();
+        QCOMPARE(s->OpenFileName(QStringLiteral("Apri"), QString(), QStringLiteral("*.cds")),
+                 QStringLiteral("/tmp/Can.cds"));
+        QCOMPARE(s->SaveFileName(QStringLiteral("Salva"), QString(), QString()), QString());
+        QCOMPARE(s->ExistingDirectory(QStringLiteral("Cartella"), QString()), QStringLiteral("/tmp/Flussi"));
+    }
+
     void exceptionsFromHandlersAreShown()
     {
         TThrowingWidget w;
