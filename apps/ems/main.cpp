@@ -1,9 +1,32 @@
-#include <QApplication>
+// ems: the main program. Creates the connection, parameter and catalogue modules and the main
+// window, in this order; the main window's first activation logs in and builds the catalogue.
+#include "BrApplication.h"
+#include "BrGuiServices.h"
+#include "EmsCoreRegistry.h"
+#include "EmsFMain.h"
+#include "EmsMAtt.h"
+#include "EmsMConn.h"
+#include "EmsMParams.h"
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    TBrApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("ems"));
     QApplication::setApplicationName(QStringLiteral("ems"));
-    return 0;
+    QApplication::setApplicationDisplayName(QStringLiteral("Orma"));
+    QApplication::setApplicationVersion(QStringLiteral("6.95.9"));
+    BrInstallGuiServices();
+    registerEmsCoreForms();
+
+    dmEmsConn = new TdmEmsConn(&app);
+    dmEmsParams = new TdmEmsParams(&app);
+    dmEmsAtt = new TdmEmsAtt(&app);
+    fmEmsMain = new TfmEmsMain;
+    fmEmsMain->setAttribute(Qt::WA_DeleteOnClose, false);
+    fmEmsMain->resize(1100, 720);
+    fmEmsMain->show();
+    const int rc = app.exec();
+    delete fmEmsMain;
+    fmEmsMain = nullptr;
+    return rc;
 }

@@ -6,6 +6,7 @@
 #include "BrTransaction.h"
 
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
 
@@ -330,8 +331,11 @@ void TBrQueryCollection::InternalFetch(int count)
     int got = 0;
     while (count < 0 || got < count) {
         if (!m_cursor->next()) {
+            const QSqlError err = m_cursor->lastError();
             SetAllFetched(true);
             m_cursor.reset();
+            if (err.isValid())
+                throw EBrDatabaseError(err.text(), m_commandText);
             return;
         }
         Row row(n);

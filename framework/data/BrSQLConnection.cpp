@@ -257,8 +257,12 @@ QVariant TBrSQLConnection::SelectValue(const QString &sql, const QVariantHash &p
         found = false;
         return {};
     });
-    if (!q.next())
+    if (!q.next()) {
+        // An error raised while fetching (a selectable procedure's exception) is an error.
+        if (q.lastError().isValid())
+            throw EBrDatabaseError(q.lastError().text(), sql);
         return {};
+    }
     return q.value(0);
 }
 

@@ -2,6 +2,7 @@
 #include "BrExceptions.h"
 #include "BrQueryCollection.h"
 #include "BrSQLConnection.h"
+#include "BrSqlScript.h"
 #include "BrTransaction.h"
 #include "EmsTestSupport.h"
 
@@ -364,6 +365,26 @@ private slots:
         // The statement prepared early committed on its own; the one inside was undone.
         QCOMPARE(count(QStringLiteral("SQCDESC = 'fuori'")), 1);
         QCOMPARE(count(QStringLiteral("IQCNUM = 999")), 0);
+    }
+
+    void errorWhileFetchingIsAnError()
+    {
+        c->ExecSQL(QStringLiteral("CREATE EXCEPTION E_QC_TEST 'errore nel calcolo'"));
+        TBrSqlScript::Run(c.get(), QStringLiteral(
+            "SET TERM ^ ;\n"
+            "CREATE PROCEDURE PQC_FAIL (N INTEGER) RETURNS (R INTEGER) AS\n"
+            "BEGIN\n  R = 1;\n  IF (N > 0) THEN SUSPEND;\n  EXCEPTION E_QC_TEST;\nEND^\n"
+            "SET TERM ; ^\n"));
+        QVERIFY_THROWS_EXCEPTION(EBrDatabaseError,
+                                 c->SelectValue(QStringLiteral("SELECT R FROM PQC_FAIL(0)")));
+        auto q = query(QStringLiteral("SELECT R FROM PQC_FAIL(1)"));
+        try {
+            q->Open();
+            q->FetchAll();
+            QFAIL("the procedure's error was swallowed");
+        } catch (const EBrDatabaseError &e) {
+            QVERIFY(e.Message().contains(QStringLiteral("errore nel calcolo")));
+        }
     }
 
     void postInsideAnOuterTransactionIsUndoneWithIt()
