@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BrIcons.h"
+
 #include <QComboBox>
 #include <QDate>
 #include <QDialog>
@@ -43,6 +45,8 @@ public:
     ~TfmBrChildGen() override;
 
     QToolBar *tbMain;
+    // Images of the window's own buttons.
+    TBrImageList ImageList;
     // The area below the control bar that the window fills.
     QWidget *paClient;
     QVBoxLayout *ClientLayout() const { return m_clientLayout; }

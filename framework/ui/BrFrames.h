@@ -2,6 +2,7 @@
 
 #include "BrActions.h"
 #include "BrDBGrid.h"
+#include "BrIcons.h"
 #include "BrQueryCollection.h"
 
 #include <QFrame>
@@ -51,6 +52,8 @@ public:
     TBrAction *xacRefresh;
     TBrAction *xacTrash;
     TBrAction *xacDisable;
+    // Images of the frame's own actions.
+    TBrImageList ImageList;
 
     TBrDataSet *DataSet() const;
     // The frame's caption (the caption bar reads it with the row count).

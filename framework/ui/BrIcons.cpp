@@ -1,5 +1,10 @@
 #include "BrIcons.h"
 
+#include "BrStringList.h"
+#include "BrSys.h"
+
+#include <QFile>
+
 #include <QApplication>
 #include <QHash>
 #include <QIconEngine>
@@ -187,3 +192,58 @@ QIcon BrIcon(const QString &name)
 {
     return QIcon(new TBrPaintedIconEngine(name.toLower()));
 }
+
+int TBrImageList::IndexOf(const QString &name) const
+{
+    for (int i = 0; i < m_names.size(); ++i) {
+        if (m_names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int TBrImageList::Add(const QString &name, const QIcon &icon)
+{
+    m_names << name;
+    m_icons << icon;
+    return int(m_icons.size()) - 1;
+}
+
+void TBrImageList::Clear()
+{
+    m_names.clear();
+    m_icons.clear();
+}
+
+void LoadDefaultImages(TBrImageList &list, const QStringList &names, int)
+{
+    for (const QString &n : names)
+        list.Add(n, BrIcon(n));
+}
+
+void LoadDefaultImages(TBrImageList &list, const TBrStringList &names, int kind)
+{
+    LoadDefaultImages(list, names.StringList(), kind);
+}
+
+void LoadImages(TBrImageList &list, const QStringList &names, int)
+{
+    for (const QString &n : names) {
+        const QStringList candidates = {QStringLiteral(":/images/%1.png").arg(n),
+                                        xpmBrGlobMainDir().GetMainDir() + QStringLiteral("IMG/%1.png").arg(n)};
+        QIcon icon;
+        for (const QString &path : candidates) {
+            if (QFile::exists(path)) {
+                icon = QIcon(path);
+                break;
+            }
+        }
+        list.Add(n, icon.isNull() ? BrIcon(n) : icon);
+    }
+}
+
+void LoadImages(TBrImageList &list, const TBrStringList &names, int kind)
+{
+    LoadImages(list, names.StringList(), kind);
+}
+
