@@ -1,0 +1,517 @@
+#include "EmsRPunteggi.h"
+
+#include "BrApplication.h"
+#include "BrDBControls.h"
+#include "BrDialogs.h"
+#include "BrGlobalVar.h"
+#include "BrSQLConnection.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+
+namespace {
+
+const char *const kTotalTooHigh =
+    "Impossibile salvare: Punteggio totale superiore al massimo consentito(100). Controllare i "
+    "punteggi delle singole prove e il punteggio aggiuntivo.";
+
+// One score of a type: its value (0 without a row), its deliberation flag and the maximum of the
+// type that holds it under the rule.
+QString scoreColumns(int tvtId, int maxTvtId, const QString &value, const QString &flag,
+                     const QString &max)
+{
+    QString s = QStringLiteral(
+                    "COALESCE((SELECT V.iCvtVoto FROM TCvt_Voti V WHERE V.iCanId = CAN.iCanId AND "
+                    "V.iTvtId = %1), 0) AS %2, ")
+                    .arg(tvtId)
+                    .arg(value);
+    if (!flag.isEmpty())
+        s += QStringLiteral("(SELECT V.lCvtDelibera FROM TCvt_Voti V WHERE V.iCanId = CAN.iCanId "
+                            "AND V.iTvtId = %1) AS %2, ")
+                 .arg(tvtId)
+                 .arg(flag);
+    s += QStringLiteral("(SELECT T.iTvtMax FROM TTVT_TIPOVOTO T WHERE T.iTvtId = %1) AS %2, ")
+             .arg(maxTvtId)
+             .arg(max);
+    return s;
+}
+
+QLabel *makeLabel(const QString &text, QWidget *parent, bool bold = false)
+{
+    auto *l = new QLabel(text, parent);
+    if (bold) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    return l;
+}
+
+bool wholeNumber(const QString &text, int *value)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (ok && value)
+        *value = v;
+    return ok;
+}
+
+} // namespace
+
+TfrEmsPunteggi::TfrEmsPunteggi(QWidget *parent)
+    : TfrBrDBRWGrid(parent), xqcPunteggi(new TBrQueryCollection(this)), m_rule(EmsCurrentExamRule())
+{
+    setObjectName(QStringLiteral("frEmsPunteggi"));
+    xqcPunteggi->Name = QStringLiteral("xqcPunteggi");
+    xqcPunteggi->AutoBuildSQL = false;
+    xqcPunteggi->PacketRecords = 25;
+    xqcPunteggi->AllowCommandText = true;
+    xqcPunteggi->Confirmations = cfTrash | cfDisable | cfDelete;
+    xqcPunteggi->KeyFieldName = QStringLiteral("ICANID");
+    xqcPunteggi->SetConnection(qqoBrGlobConn());
+
+    // Detail page: label, score, "Maggioranza", maximum; the outcome on the right.
+    auto *grid = new QGridLayout(tsDetail);
+    grid->setContentsMargins(16, 14, 16, 14);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(8);
+    auto intEdit = [this](const char *name, const char *field) {
+        auto *e = new TBrDBIntEdit(tsDetail);
+        e->setObjectName(QLatin1String(name));
+        e->setMaximumWidth(70);
+        e->setMinimumWidth(70);
+        e->SetDataSource(xdsMain);
+        e->SetDataField(QLatin1String(field));
+        return e;
+    };
+    auto check = [this](const char *name, const QString &caption, const char *field) {
+        auto *c = new TBrDBCheckBox(caption, tsDetail);
+        c->setObjectName(QLatin1String(name));
+        c->SetDataSource(xdsMain);
+        c->SetDataField(QLatin1String(field));
+        return c;
+    };
+    const QString majority = QStringLiteral("Maggioranza");
+
+    lbCredito = makeLabel(QStringLiteral("Credito totale : "), tsDetail);
+    lbCredtot = makeLabel(QString(), tsDetail);
+    lbCredtot->setObjectName(QStringLiteral("lbCredtot"));
+    lbCredtot->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lbCredtot->setMinimumWidth(70);
+    lbCredtot->setMaximumWidth(70);
+    lbCredtot->setFrameShape(QFrame::StyledPanel);
+    lbCreMass = makeLabel(QString(), tsDetail);
+    lbCreMass->setObjectName(QStringLiteral("lbCreMass"));
+
+    lb1scritto = makeLabel(QStringLiteral("Prima prova scritta : "), tsDetail);
+    xdeiPunt1scritto = intEdit("xdeiPunt1scritto", "voto1scritto");
+    xckdbDelib1s = check("xckdbDelib1s", majority, "delibera1scritto");
+    lb1sMax = makeLabel(QString(), tsDetail);
+    lb1sMax->setObjectName(QStringLiteral("lb1sMax"));
+    lb2scritto = makeLabel(QStringLiteral("Seconda prova scritta : "), tsDetail);
+    xdeiPunt2scritto = intEdit("xdeiPunt2scritto", "voto2scritto");
+    xckdbDelib2s = check("xckdbDelib2s", majority, "delibera2scritto");
+    lb2sMax = makeLabel(QString(), tsDetail);
+    lb2sMax->setObjectName(QStringLiteral("lb2sMax"));
+    lb3scritto = makeLabel(QStringLiteral("Terza prova scritta : "), tsDetail);
+    xdeiPunt3scritto = intEdit("xdeiPunt3scritto", "voto3scritto");
+    xckdbDelib3s = check("xckdbDelib3s", majority, "delibera3scritto");
+    lb3sMax = makeLabel(QString(), tsDetail);
+    lb3sMax->setObjectName(QStringLiteral("lb3sMax"));
+    lbColloquio = makeLabel(QStringLiteral("Colloquio : "), tsDetail);
+    xdeiPuntColl = intEdit("xdeiPuntColl", "votocoll");
+    xckdbDelibColl = check("xckdbDelibColl", majority, "deliberacoll");
+    lbCollMax = makeLabel(QString(), tsDetail);
+    lbCollMax->setObjectName(QStringLiteral("lbCollMax"));
+    lbAggiuntivo = makeLabel(QStringLiteral("Punteggio aggiuntivo :"), tsDetail);
+    xdeiPuntAgg = intEdit("xdeiPuntAgg", "puntagg");
+    lbAggMax = makeLabel(QString(), tsDetail);
+    lbAggMax->setObjectName(QStringLiteral("lbAggMax"));
+    lbTotale = makeLabel(QStringLiteral("Totale punti esame : "), tsDetail, true);
+    xdeiTotale = intEdit("xdeiTotale", "Totale");
+    QFont bold = xdeiTotale->font();
+    bold.setBold(true);
+    xdeiTotale->setFont(bold);
+    chkLode = check("chkLode", QStringLiteral("Lode"), "lCanLode");
+    lbTotMax = makeLabel(QStringLiteral("/ 100"), tsDetail, true);
+    lbEsito = makeLabel(QString(), tsDetail, true);
+    lbEsito->setObjectName(QStringLiteral("lbEsito"));
+    Label7 = makeLabel(QStringLiteral("Prova differenziata : è possibile inserire manualmente il "
+                                      "punteggio totale"),
+                       tsDetail, true);
+    Label7->setObjectName(QStringLiteral("Label7"));
+    Label7->setWordWrap(true);
+    QPalette red = Label7->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    Label7->setPalette(red);
+    Label7->setVisible(false);
+
+    struct RowDef { QLabel *label; QWidget *edit; QWidget *flag; QLabel *max; };
+    const RowDef rows[] = {
+        {lbCredito, lbCredtot, nullptr, lbCreMass},
+        {lb1scritto, xdeiPunt1scritto, xckdbDelib1s, lb1sMax},
+        {lb2scritto, xdeiPunt2scritto, xckdbDelib2s, lb2sMax},
+        {lb3scritto, xdeiPunt3scritto, xckdbDelib3s, lb3sMax},
+        {lbColloquio, xdeiPuntColl, xckdbDelibColl, lbCollMax},
+        {lbAggiuntivo, xdeiPuntAgg, nullptr, lbAggMax},
+        {lbTotale, xdeiTotale, chkLode, lbTotMax},
+    };
+    int r = 0;
+    for (const RowDef &d : rows) {
+        d.label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(d.label, r, 0);
+        grid->addWidget(d.edit, r, 1);
+        grid->addWidget(d.max, r, 2);
+        if (d.flag)
+            grid->addWidget(d.flag, r, 3);
+        ++r;
+    }
+    auto *line = new QFrame(tsDetail);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    grid->addWidget(line, 6, 0, 1, 4, Qt::AlignTop);
+    grid->addWidget(lbEsito, 0, 4, 2, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    grid->addWidget(Label7, 2, 4, 3, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    grid->setColumnMinimumWidth(2, 50);
+    grid->setColumnMinimumWidth(4, 220);
+    grid->setColumnStretch(4, 1);
+    grid->setRowStretch(r, 1);
+    // The total row stands apart from the scores.
+    grid->setRowMinimumHeight(6, xdeiTotale->sizeHint().height() + 10);
+
+    switch (m_rule) {
+    case TEmsExamRule::InterviewOnly:
+        for (QWidget *w : std::initializer_list<QWidget *>{lb1scritto, lb1sMax, xdeiPunt1scritto, xckdbDelib1s,
+                                                  lb2scritto, lb2sMax, xdeiPunt2scritto, xckdbDelib2s,
+                                                  lb3scritto, lb3sMax, xdeiPunt3scritto, xckdbDelib3s})
+            w->setVisible(false);
+        for (TBrDBControl *c : std::initializer_list<TBrDBControl *>{xdeiPunt1scritto, xckdbDelib1s, xdeiPunt2scritto,
+                                                      xckdbDelib2s, xdeiPunt3scritto, xckdbDelib3s})
+            c->SetDataField(QString());
+        lbCreMass->setText(QStringLiteral("/ 60"));
+        break;
+    case TEmsExamRule::TwoWritten:
+        for (QWidget *w : std::initializer_list<QWidget *>{lb3scritto, lb3sMax, xdeiPunt3scritto, xckdbDelib3s})
+            w->setVisible(false);
+        xdeiPunt3scritto->SetDataField(QString());
+        xckdbDelib3s->SetDataField(QString());
+        lbCreMass->setText(QStringLiteral("/ 40"));
+        break;
+    case TEmsExamRule::ThreeWritten:
+        for (QWidget *w : std::initializer_list<QWidget *>{lb3scritto, lb3sMax, xdeiPunt3scritto, xckdbDelib3s})
+            w->setVisible(true);
+        xdeiPunt3scritto->SetDataField(QStringLiteral("voto3scritto"));
+        xckdbDelib3s->SetDataField(QStringLiteral("delibera3scritto"));
+        lbCreMass->setText(QStringLiteral("/ 25"));
+        break;
+    }
+    xqcPunteggi->SetCommandText(ScoreSelect(m_rule));
+    if (!xqcPunteggi->Params().FindParam(QStringLiteral("ICANID")))
+        xqcPunteggi->Params().CreateParam(QStringLiteral("ICANID"), ftInteger);
+    xqcPunteggi->ParamByName(QStringLiteral("ICANID"))->SetNull(ftInteger);
+    const QStringList writes = WriteStatements(m_rule);
+    xqcPunteggi->SQLInsert.Clear();
+    xqcPunteggi->SQLUpdate.Clear();
+    for (const QString &s : writes) {
+        xqcPunteggi->SQLInsert.Add(s);
+        xqcPunteggi->SQLUpdate.Add(s);
+    }
+    xdsMain->SetDataSet(xqcPunteggi);
+
+    for (TBrAction *a : {xacFirst, xacPrior, xacNext, xacLast, xacInsert, xacDelete, xacTrash, xacDisable})
+        LockAndHide(a);
+    xacRefresh->setVisible(false);
+    SetTabsVisible(false);
+    pcMain->setCurrentWidget(tsDetail);
+    SetCaptionBarVisible(true);
+    SetFrameCaption(QStringLiteral("Riepilogo Punteggi"));
+
+    connect(xqcPunteggi, &TBrQueryCollection::BrBeforeExec, this,
+            [this](TBrQueryProp &prop, bool &run) { xqcPunteggiBrBeforeExec(prop, run); });
+    // After the controls, so that the total shown is the one computed here.
+    connect(xdsMain, &TBrDataSource::DataChange, this,
+            [this](TBrField *f) { BrGuard([&] { xdsMainDataChange(f); }); });
+    connect(xdsMain, &TBrDataSource::StateChange, this,
+            [this] { BrGuard([this] { xdsMainAfterStateChange(); }); });
+    connect(xqcPunteggi, &TBrDataSet::BeforePost, this, [this](bool &allow) {
+        if (!allow)
+            return;
+        QString message;
+        if (!CheckTotalBeforePost(&message)) {
+            allow = false;
+            BrMessageDlg(message, mtWarning, mbOK, 0);
+        }
+    });
+
+    xdeiPunt1scritto->OnValidate = [this](QObject *s, bool &v, QString &m) { xdeiPunt1scrittoValidate(s, v, m); };
+    xdeiPunt2scritto->OnValidate = [this](QObject *s, bool &v, QString &m) { xdeiPunt2scrittoValidate(s, v, m); };
+    xdeiPunt3scritto->OnValidate = [this](QObject *s, bool &v, QString &m) { xdeiPunt3scrittoValidate(s, v, m); };
+    xdeiPuntColl->OnValidate = [this](QObject *s, bool &v, QString &m) { xdeiPuntCollValidate(s, v, m); };
+    xdeiPuntAgg->OnValidate = [this](QObject *s, bool &v, QString &m) { xdeiPuntAggValidate(s, v, m); };
+    xdeiTotale->OnValidate = [this](QObject *s, bool &v, QString &m) { xdeiPuntAggValidate(s, v, m); };
+    setTotalEditable(false);
+    setOutcome();
+}
+
+QString TfrEmsPunteggi::ScoreSelect(TEmsExamRule rule)
+{
+    // Credits of every situation of the person up to the candidate's one: the main situation
+    // of each year, or a credit row marked to be counted.
+    const QString credits = QStringLiteral(
+        "(SELECT SUM(CRE.%1) FROM TCre_Crediti CRE "
+        "INNER JOIN TSit_Situazioni Ts ON Ts.iSitId = CRE.iSitId "
+        "WHERE Ts.iAnaId = SIT.iAnaId AND Ts.dStart <= SIT.dStart "
+        "AND (Ts.iSitOrdine = 1 OR CRE.lCreConsideraCurrDis = 1))");
+    QString sql = QStringLiteral("SELECT CAN.iCanId, CAN.lCanLode, ");
+    sql += QStringLiteral("COALESCE(%1, 0) + COALESCE(%2, 0) AS iTotCredito, ")
+               .arg(credits.arg(QStringLiteral("iCreCredito")), credits.arg(QStringLiteral("iCreRecup")));
+    if (EmsWrittenTests(rule) >= 1)
+        sql += scoreColumns(1, EmsWrittenMaxType(rule, 1), QStringLiteral("voto1scritto"),
+                            QStringLiteral("delibera1scritto"), QStringLiteral("max1scritto"));
+    if (EmsWrittenTests(rule) >= 2)
+        sql += scoreColumns(2, EmsWrittenMaxType(rule, 2), QStringLiteral("voto2scritto"),
+                            QStringLiteral("delibera2scritto"), QStringLiteral("max2scritto"));
+    if (EmsWrittenTests(rule) >= 3)
+        sql += scoreColumns(3, EmsWrittenMaxType(rule, 3), QStringLiteral("voto3scritto"),
+                            QStringLiteral("delibera3scritto"), QStringLiteral("max3scritto"));
+    sql += scoreColumns(5, EmsInterviewMaxType(rule), QStringLiteral("votocoll"),
+                        QStringLiteral("deliberacoll"), QStringLiteral("maxcoll"));
+    sql += scoreColumns(6, 6, QStringLiteral("puntagg"), QString(), QStringLiteral("maxpuntagg"));
+    sql += QStringLiteral(
+        "COALESCE((SELECT V.iCvtVoto FROM TCvt_Voti V WHERE V.iCanId = CAN.iCanId AND "
+        "V.iTvtId = 7), 0) AS Totale, CAN.lCanProvaDiff AS lcanprovadiff "
+        "FROM TCan_Candidati CAN "
+        "INNER JOIN TSit_Situazioni SIT ON SIT.iSitId = CAN.iSitId "
+        "WHERE CAN.iCanId = :ICANID");
+    return sql;
+}
+
+QString TfrEmsPunteggi::GetScoreSelect(int ansId) const
+{
+    return ScoreSelect(EmsExamRuleOf(ansId));
+}
+
+QStringList TfrEmsPunteggi::WriteStatements(TEmsExamRule rule)
+{
+    QStringList out;
+    if (rule != TEmsExamRule::InterviewOnly) {
+        out << QStringLiteral("EXECUTE PROCEDURE PEMS_PUNTEGGI(:iCanId, 1, COALESCE(:voto1scritto, 0), :delibera1scritto, :lCanLode)")
+            << QStringLiteral("EXECUTE PROCEDURE PEMS_PUNTEGGI(:iCanId, 2, COALESCE(:voto2scritto, 0), :delibera2scritto, :lCanLode)");
+    }
+    if (rule == TEmsExamRule::ThreeWritten)
+        out << QStringLiteral("EXECUTE PROCEDURE PEMS_PUNTEGGI(:iCanId, 3, COALESCE(:voto3scritto, 0), :delibera3scritto, :lCanLode)");
+    out << QStringLiteral("EXECUTE PROCEDURE PEMS_PUNTEGGI(:iCanId, 5, COALESCE(:votocoll, 0), :deliberacoll, :lCanLode)")
+        << QStringLiteral("EXECUTE PROCEDURE PEMS_PUNTEGGI(:iCanId, 6, COALESCE(:puntagg, 0), 0, :lCanLode)")
+        << QStringLiteral("EXECUTE PROCEDURE PEMS_PUNTEGGI(:iCanId, 7, COALESCE(:totale, 0), 0, :lCanLode)");
+    return out;
+}
+
+void TfrEmsPunteggi::xqcPunteggiBrBeforeExec(TBrQueryProp &prop, bool &)
+{
+    if (prop.Kind != skInsert && prop.Kind != skUpdate)
+        return;
+    prop.FieldValue->Add(QStringLiteral("iCanid"),
+                         xqcPunteggi->ParamByName(QStringLiteral("ICANID"))->AsInteger());
+}
+
+int TfrEmsPunteggi::fieldInt(const char *name) const
+{
+    if (!xqcPunteggi->Active() || xqcPunteggi->IsEmpty())
+        return 0;
+    const TBrField *f = xqcPunteggi->FindField(QLatin1String(name));
+    return f ? f->AsInteger() : 0;
+}
+
+int TfrEmsPunteggi::TotalShown() const
+{
+    int v = 0;
+    return wholeNumber(xdeiTotale->text(), &v) ? v : 0;
+}
+
+void TfrEmsPunteggi::RecalcTotal(int mode)
+{
+    if (m_recalculating)
+        return;
+    m_recalculating = true;
+    struct Reset { bool &flag; ~Reset() { flag = false; } } reset{m_recalculating};
+
+    if (!xqcPunteggi->Active() || xqcPunteggi->IsEmpty()) {
+        setOutcome();
+        return;
+    }
+    auto score = [&](const char *field, const TBrDBIntEdit *edit) {
+        if (mode == 1)
+            return fieldInt(field);
+        int v = 0;
+        return wholeNumber(edit->text(), &v) ? v : 0;
+    };
+    int sum = fieldInt("iTotCredito");
+    sum += score("votocoll", xdeiPuntColl) + score("puntagg", xdeiPuntAgg);
+    if (m_rule != TEmsExamRule::InterviewOnly)
+        sum += score("voto1scritto", xdeiPunt1scritto) + score("voto2scritto", xdeiPunt2scritto);
+    if (m_rule == TEmsExamRule::ThreeWritten)
+        sum += score("voto3scritto", xdeiPunt3scritto);
+
+    // A differentiated test may carry a total of its own: the stored or typed value, unless it is
+    // 0 or the sum this routine put there itself.
+    TBrField *total = xqcPunteggi->FindField(QStringLiteral("Totale"));
+    const int held = total ? total->AsInteger() : 0;
+    const bool typedTotal = fieldInt("lcanprovadiff") == 1 && held != 0 && held != m_computedTotal;
+    if (typedTotal) {
+        if (xdeiTotale->text() != QString::number(held))
+            xdeiTotale->setText(QString::number(held));
+    } else {
+        xdeiTotale->setText(QString::number(sum));
+        const TDataSetState st = xqcPunteggi->State();
+        if (total && (st == dsEdit || st == dsInsert) && held != sum) {
+            m_computedTotal = sum;
+            total->SetAsInteger(sum);
+        }
+    }
+    setOutcome();
+}
+
+void TfrEmsPunteggi::setOutcome()
+{
+    if (!xqcPunteggi->Active() || xqcPunteggi->IsEmpty()) {
+        lbEsito->clear();
+        return;
+    }
+    const bool passed = TotalShown() >= 60;
+    lbEsito->setText(passed ? QStringLiteral("Ha superato l'esame")
+                            : QStringLiteral("Non ha superato l'esame"));
+    QPalette p = lbEsito->palette();
+    p.setColor(QPalette::WindowText, passed ? QColor(0x1b, 0x6e, 0x20) : QColor(0xa0, 0x10, 0x10));
+    lbEsito->setPalette(p);
+}
+
+void TfrEmsPunteggi::setTotalEditable(bool editable)
+{
+    if (m_totalEditable == int(editable))
+        return;
+    m_totalEditable = int(editable);
+    xdeiTotale->SetReadOnly(!editable);
+    QPalette p = xdeiTotale->palette();
+    // Writable in white; read-only in the colour of an inactive caption.
+    p.setColor(QPalette::Base, editable ? QColor(Qt::white) : QColor(0xd7, 0xe4, 0xf2));
+    xdeiTotale->setPalette(p);
+}
+
+void TfrEmsPunteggi::xdsMainDataChange(TBrField *field)
+{
+    if (!field && xqcPunteggi->State() == dsBrowse)
+        m_computedTotal = -1; // another record, or the one just read back
+    RecalcTotal(1);
+    const bool diff = fieldInt("lcanprovadiff") == 1;
+    setTotalEditable(diff);
+    Label7->setVisible(diff);
+    setOutcome();
+}
+
+void TfrEmsPunteggi::xdsMainAfterStateChange()
+{
+    // The base frame follows the state on its own; the total follows the record.
+    m_totalEditable = -1;
+    setTotalEditable(fieldInt("lcanprovadiff") == 1);
+    RecalcTotal(1);
+}
+
+void TfrEmsPunteggi::checkScore(const QString &text, const QString &maxField, const QString &what,
+                                bool maxAsText, int maxOverride, bool &valid,
+                                QString &message) const
+{
+    valid = true;
+    const QString t = text.trimmed();
+    int value = 0;
+    // An empty score is 0, as it is written.
+    if (!t.isEmpty() && !wholeNumber(t, &value)) {
+        valid = false;
+        message = QStringLiteral("Impossibile salvare: Punteggio %1 non valido: inserire un "
+                                 "numero intero.").arg(what);
+        return;
+    }
+    if (value < 0) {
+        valid = false;
+        message = QStringLiteral("Impossibile salvare: Punteggio %1 inferiore al minimo "
+                                 "consentito(0)").arg(what);
+        return;
+    }
+    const TBrField *mf = xqcPunteggi->Active() ? xqcPunteggi->FindField(maxField) : nullptr;
+    const int max = maxOverride >= 0 ? maxOverride : (mf ? mf->AsInteger() : 0);
+    if (value > max) {
+        valid = false;
+        const QString shown = maxOverride >= 0 || !maxAsText ? QString::number(max)
+                                                             : (mf ? mf->AsString() : QString());
+        message = QStringLiteral("Impossibile salvare: Punteggio %1 maggiore del massimo "
+                                 "consentito(%2)").arg(what, shown);
+    }
+}
+
+void TfrEmsPunteggi::xdeiPunt1scrittoValidate(QObject *, bool &valid, QString &message)
+{
+    valid = true;
+    if (m_rule == TEmsExamRule::InterviewOnly)
+        return;
+    checkScore(xdeiPunt1scritto->text(), QStringLiteral("max1scritto"),
+               QStringLiteral("1a prova scritta"), true, -1, valid, message);
+}
+
+void TfrEmsPunteggi::xdeiPunt2scrittoValidate(QObject *, bool &valid, QString &message)
+{
+    valid = true;
+    if (m_rule == TEmsExamRule::InterviewOnly)
+        return;
+    checkScore(xdeiPunt2scritto->text(), QStringLiteral("max2scritto"),
+               QStringLiteral("2a prova scritta"), true, -1, valid, message);
+}
+
+void TfrEmsPunteggi::xdeiPunt3scrittoValidate(QObject *, bool &valid, QString &message)
+{
+    valid = true;
+    if (m_rule != TEmsExamRule::ThreeWritten)
+        return;
+    checkScore(xdeiPunt3scritto->text(), QStringLiteral("max3scritto"),
+               QStringLiteral("3a prova scritta"), true, -1, valid, message);
+}
+
+void TfrEmsPunteggi::xdeiPuntCollValidate(QObject *, bool &valid, QString &message)
+{
+    valid = true;
+    const bool earthquake = BrVariant::ToBool(xgvmGlobalVar().GetValues(QStringLiteral("EMSP_DefaultTerremoto")));
+    checkScore(xdeiPuntColl->text(), QStringLiteral("maxcoll"), QStringLiteral("colloquio"), false,
+               earthquake ? 75 : -1, valid, message);
+}
+
+void TfrEmsPunteggi::xdeiPuntAggValidate(QObject *, bool &valid, QString &message)
+{
+    valid = true;
+    RecalcTotal(2);
+    checkScore(xdeiPuntAgg->text(), QStringLiteral("maxpuntagg"), QStringLiteral("aggiuntivo"), true,
+               -1, valid, message);
+    if (valid && TotalShown() > 100) {
+        valid = false;
+        message = QString::fromUtf8(kTotalTooHigh);
+    }
+}
+
+bool TfrEmsPunteggi::CheckTotalBeforePost(QString *message)
+{
+    RecalcTotal(1);
+    const TBrField *f = xqcPunteggi->FindField(QStringLiteral("Totale"));
+    const int total = f ? f->AsInteger() : TotalShown();
+    if (total > 100) {
+        if (message)
+            *message = QString::fromUtf8(kTotalTooHigh);
+        return false;
+    }
+    if (total < 0) {
+        if (message)
+            *message = QStringLiteral("Impossibile salvare: Punteggio totale inferiore al minimo "
+                                      "consentito(0)");
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+// The exam rules of a school year, chosen by the school-year id: three written tests before 49,
+// the interview only for 50 and 51, two written tests for 49 and from 52 on. The ids 50 and 51
+// are tested first. Every window and frame that depends on the rule asks here.
+
+enum class TEmsExamRule { ThreeWritten, TwoWritten, InterviewOnly };
+
+TEmsExamRule EmsExamRuleOf(int ansId);
+// The rule of the current school year (global value BRUP_AnsId).
+TEmsExamRule EmsCurrentExamRule();
+// The current school-year id (global value BRUP_AnsId), 0 when not set.
+int EmsCurrentAnsId();
+
+// How many written tests the rule has (3, 2 or 0).
+int EmsWrittenTests(TEmsExamRule rule);
+// The score types whose maxima apply under the rule: the written tests (1-based) and the
+// interview. The additional points always take type 6.
+int EmsWrittenMaxType(TEmsExamRule rule, int test);
+int EmsInterviewMaxType(TEmsExamRule rule);
+// The maximum of the school credits the rule gives ("/ 25", "/ 40", "/ 60").
+int EmsCreditMax(TEmsExamRule rule);
