@@ -1,0 +1,117 @@
+#pragma once
+
+#include "BrQueryCollection.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+class TBrfrDBDataSet;
+class TBrReportRunner;
+class TfmBrMultiSelect;
+class TfrDBDataSet;
+class TfrReport;
+
+// A report query: a query collection with a before-open event.
+class TEmsRptQuery : public TBrQueryCollection
+{
+    Q_OBJECT
+public:
+    explicit TEmsRptQuery(QObject *parent, const QString &name);
+
+signals:
+    void BeforeOpen();
+
+protected:
+    void InternalOpen() override;
+};
+
+// The report data module: every dataset that the printed lists and certificates of the report
+// tree read, reached by templates as "dmEmsRpt.<component>". Masters push their keys into their
+// details when they scroll (and when they open, an empty master pushing NULL); the report
+// variables and the module's routines for the report functions live here too.
+class TdmEmsRpt : public QObject
+{
+    Q_OBJECT
+public:
+    // Binds the global connection and sets every statement for the current year and seat. Without
+    // a current school year the module is built all the same, its statements marked as not set.
+    explicit TdmEmsRpt(QObject *owner = nullptr);
+    ~TdmEmsRpt() override;
+
+    // Closes everything, sets every statement again with the current macro values and clears
+    // every parameter. Without a current school year the statements stay not set.
+    void RefreshReportSQL();
+    bool StatementsSet() const { return m_statementsSet; }
+
+    // The report runner's three events.
+    void PrepareReportDataSets();
+    void ReportGetValue(const QString &name, QVariant &value);
+    void CloseReportDataSets();
+    // Binds the three events to a runner of the report tree.
+    void BindReportRunner(TBrReportRunner *runner);
+    // Runs a report of the tree into a PDF (false when the user cancelled).
+    bool RunReportToPdf(TBrReportRunner *runner, int reportId, const QString &path);
+
+    // Asked before a report when no school year is set (the program runs the parameter dialog);
+    // without it the report stops with a message that asks for the school year.
+    std::function<void()> OnAskSchoolYear;
+    // The id of the report chosen in the catalogue; by default the report being prepared.
+    std::function<int()> ReportIdSource;
+
+    // The report chosen in the catalogue (a school copy counts as the report it was copied from).
+    int GetCurrentReportId() const;
+    // The candidate row the report functions read: the candidate master that scrolled last, else
+    // the first open one (the class list 9057 reads its class's candidates).
+    TBrDataSet *CandidateDataSet() const;
+
+    QString GetSchoolField(const QString &field);
+    QString GetPresidentField(const QString &field);
+
+    void BeforeSelectForm(TBrfrDBDataSet *sender, TfmBrMultiSelect *form);
+    static void PushMasterKey(TBrDataSet *master, TEmsRptQuery *detail, const QString &name);
+
+    // Masters (selectable report datasets over them).
+    TEmsRptQuery *qcdCand, *qcdCommni, *qcdComsari, *qcdCls;
+    TBrfrDBDataSet *xfddCand, *xfddCommni, *xfddComsari, *xfddCls;
+    // Report queries.
+    TEmsRptQuery *qquAnaSit, *qquCvt, *qquMatPst, *qquANA, *qquSRPC, *qquCmmClsPst, *qquCmmAna,
+        *qquCmmAnaMat, *qquCand_DataEs, *qquCmmCan, *qquAnaRes, *qquPstIndDpl, *qquIstituto,
+        *qquCur, *qquCurMat, *qquTotCredito, *qquCand_xCmm, *qquCmmPresidente, *qquSitDeb,
+        *qquComsariCmm, *qquCand_xcls, *qquAnaFoto;
+    // Report datasets over the report queries (fddAnaRes, fddPstIndDpl and fddCur unbound).
+    TfrDBDataSet *fddAnaSit, *fddCvt, *fddMatPst, *fddANA, *fddSRPC, *fddCmmClsPst, *fddCmmAna,
+        *fddCmmAnaMat, *fddCand_DataEs, *fddCmmCan, *fddAnaRes, *fddPstIndDpl, *fddCur,
+        *fddCurMat, *fddCand_xCmm, *fddSitDeb, *fddComsariCmm, *fddCand_xcls, *fddAnaFoto;
+
+    // The masters, then the report queries, in component order.
+    QList<TEmsRptQuery *> DataSets() const { return m_all; }
+    // The statements as they are set (for the column checks).
+    static QString Statement(const QString &component);
+
+private:
+    void DataModuleCreate();
+    TEmsRptQuery *query(const QString &name);
+    TfrDBDataSet *reportDataSet(const QString &name, TBrDataSet *dataSet);
+    TBrfrDBDataSet *selectable(const QString &name, TBrDataSet *dataSet);
+    void SetQuerySQL(TEmsRptQuery *query, const QString &statement, TBrFieldType type);
+    void candidateScrolled(TBrDataSet *master, bool photo);
+    void CandAfterScroll();
+    void CommniAfterScroll();
+    void qcdClsAfterScroll();
+    void qcdComsariAfterScroll();
+    void qquCmmCanAfterScroll();
+    void qquCmmAnaAfterScroll();
+    void qquANAAfterScroll();
+    void qquAnaSitAfterScroll();
+    void qquComsariCmmBeforeOpen();
+
+    QList<TEmsRptQuery *> m_all;
+    bool m_statementsSet = false;
+    TBrDataSet *m_lastCandidate = nullptr;
+};
+
+// The module's one instance (null until the main window creates it).
+extern TdmEmsRpt *dmEmsRpt;

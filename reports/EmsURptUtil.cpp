@@ -1,0 +1,158 @@
+#include "EmsURptUtil.h"
+
+#include "BrExceptions.h"
+#include "BrSQLConnection.h"
+#include "EmsMRpt.h"
+
+TEmsFunctionLibrary::TEmsFunctionLibrary() : m_query(new TBrQueryCollection)
+{
+    m_query->Name = QStringLiteral("qquRptVoti");
+    m_query->SetCommandText(QStringLiteral("SELECT iVoto FROM PEMS_RPTVOTI(:sRecCode, :iCanId)"));
+    List << QStringLiteral("ESTRAI_VOTO") << QStringLiteral("ESTRAI_CREDITO")
+         << QStringLiteral("INTEGRAZ_CREDITO") << QStringLiteral("ESTRAI_DELIBERA_VOTO")
+         << QStringLiteral("ESTRAI_UNAN_CRE_SCO");
+    const QString cat = QStringLiteral("Orma");
+    AddFunctionDesc(QStringLiteral("ESTRAI_VOTO"), cat,
+                    QStringLiteral("ESTRAI_VOTO(<CodVoto>)/Estrae il voto specificato dal parametro"));
+    AddFunctionDesc(QStringLiteral("ESTRAI_CREDITO"), cat,
+                    QStringLiteral("ESTRAI_CREDITO(<AnnoDiCorso>)/Estrae il credito scolastico dell'anno "
+                                   "di corso specificato dal parametro"));
+    AddFunctionDesc(QStringLiteral("INTEGRAZ_CREDITO"), cat,
+                    QStringLiteral("INTEGRAZ_CREDITO(<AnnoDiCorso>)/Estrae l'integrazione credito "
+                                   "scolastico dell'anno di corso specificato dal parametro"));
+    AddFunctionDesc(QStringLiteral("ESTRAI_DELIBERA_VOTO"), cat,
+                    QStringLiteral("ESTRAI_DELIBERA_VOTO(<CodVoto>)/Estrae la delibera il voto "
+                                   "specificato dal parametro"));
+    AddFunctionDesc(QStringLiteral("ESTRAI_UNAN_CRE_SCO"), cat,
+                    QStringLiteral("ESTRAI_UNAN_CRE_SCO(<AnnoDiCorso>)/Estrae l'unanimità credito "
+                                   "scolastico dell'anno di corso specificato dal parametro"));
+}
+
+TEmsFunctionLibrary::~TEmsFunctionLibrary()
+{
+    delete m_query;
+}
+
+namespace {
+
+TdmEmsRpt *module()
+{
+    if (!dmEmsRpt)
+        throw EBrInternalError(QStringLiteral("Modulo delle stampe non creato"));
+    return dmEmsRpt;
+}
+
+// The current row's value of a field (NULL without a row).
+QVariant currentValue(const TBrDataSet *ds, const QString &field)
+{
+    if (!ds || !ds->Active() || ds->IsEmpty())
+        return QVariant();
+    const TBrField *f = ds->FindField(field);
+    return f ? f->Value() : QVariant();
+}
+
+void setIntParam(TBrParam *p, const QVariant &v)
+{
+    if (BrVariant::IsNull(v))
+        p->SetNull(ftInteger);
+    else
+        p->SetAsInteger(BrVariant::ToInt(v));
+}
+
+} // namespace
+
+void TEmsFunctionLibrary::DoFunction(int no, const QString &p1, const QString &, const QString &,
+                                     QVariant &val)
+{
+    // The argument arrives as the text written in the template.
+    const QVariant arg = frParser()->Calc(p1);
+    switch (no) {
+    case 0:
+        val = ExtractCandidateScore(TfrParser::ToText(arg));
+        break;
+    case 1:
+        val = ExtractCreditField(int(TfrParser::ToNumber(arg)), QStringLiteral("iCredito"));
+        break;
+    case 2:
+        val = ExtractCreditField(int(TfrParser::ToNumber(arg)), QStringLiteral("iIntegrazCredito"));
+        break;
+    case 3:
+        val = ExtractScoreDeliberation(TfrParser::ToText(arg));
+        break;
+    case 4:
+        val = ExtractCreditField(int(TfrParser::ToNumber(arg)), QStringLiteral("lCreUnanimcre")) > 0
+                  ? QStringLiteral("U")
+                  : QStringLiteral("M");
+        break;
+    }
+}
+
+QString TEmsFunctionLibrary::ExtractCandidateScore(const QString &code)
+{
+    TdmEmsRpt *m = module();
+    if (!m->qquCvt->Active())
+        m->qquCvt->Open();
+    if (!m_query->Connection())
+        m_query->SetConnection(qqoBrGlobConn());
+    m_query->Close();
+    // qquCvt holds the scores of the candidate pushed last; candidate 0 without a row.
+    m_query->ParamByName(QStringLiteral("iCanId"))
+        ->SetAsInteger(BrVariant::ToInt(currentValue(m->qquCvt, QStringLiteral("iCanId"))));
+    m_query->ParamByName(QStringLiteral("sRecCode"))->SetAsString(code);
+    m_query->Open();
+    const QString v = m_query->IsEmpty() || m_query->Fields(0)->IsNull()
+                          ? QStringLiteral("0")
+                          : QString::number(m_query->Fields(0)->AsInteger());
+    m_query->Close();
+    return v;
+}
+
+int TEmsFunctionLibrary::ExtractCreditField(int year, const QString &column)
+{
+    TBrQueryCollection q;
+    q.Name = QStringLiteral("qquCrediti");
+    q.SetConnection(qqoBrGlobConn());
+    q.SetCommandText(QStringLiteral(
+        "SELECT SUM(TCre.iCreCredito) AS iCredito, SUM(TCre.iCreRecup) AS iIntegrazCredito, "
+        "SUM(TCre.lCreUnanimcre) AS lCreUnanimcre FROM TSit_Situazioni TSit "
+        "LEFT JOIN TClsPst CP ON CP.iClsPstId = TSit.iClsPstId "
+        "LEFT JOIN TCls_Classi TCls ON TCls.iClsId = CP.iClsId "
+        "LEFT JOIN TAcs_AnniCorso TAcs ON TAcs.iAcsId = TCls.iAcsId "
+        "LEFT JOIN TCre_Crediti TCre ON TCre.iSitId = TSit.iSitId "
+        "WHERE TSit.iAnaId = :iAnaId AND TAcs.iAcsAnnoCorso = :iAcsAnnoCorso "
+        "AND (TSit.isitordine = 1 OR TCre.LCRECONSIDERACURRDIS = 1)"));
+    setIntParam(q.ParamByName(QStringLiteral("iAnaId")),
+                currentValue(module()->CandidateDataSet(), QStringLiteral("iAnaId")));
+    q.ParamByName(QStringLiteral("iAcsAnnoCorso"))->SetAsInteger(year);
+    q.Open();
+    const int v = q.IsEmpty() ? 0 : q.FieldByName(column)->AsInteger();
+    q.Close();
+    return v;
+}
+
+QString TEmsFunctionLibrary::ExtractScoreDeliberation(const QString &code)
+{
+    TBrQueryCollection q;
+    q.Name = QStringLiteral("qquDelibera");
+    q.SetConnection(qqoBrGlobConn());
+    q.SetCommandText(QStringLiteral(
+        "SELECT LCVTDELIBERA FROM VCvtTvt WHERE ICANID = :ICANID AND STVTSDESC = :SRECCODE"));
+    setIntParam(q.ParamByName(QStringLiteral("ICANID")),
+                currentValue(module()->CandidateDataSet(), QStringLiteral("iCanId")));
+    q.ParamByName(QStringLiteral("SRECCODE"))->SetAsString(code);
+    q.Open();
+    const bool majority = !q.IsEmpty() && q.Fields(0)->AsInteger() != 0;
+    q.Close();
+    return majority ? QStringLiteral("M") : QStringLiteral("U");
+}
+
+void RegisterEmsReportLibraries()
+{
+    frRegisterFunctionLibrary(QStringLiteral("TEmsFunctionLibrary"),
+                              [] { return std::make_unique<TEmsFunctionLibrary>(); });
+}
+
+void UnRegisterEmsReportLibraries()
+{
+    frUnRegisterFunctionLibrary(QStringLiteral("TEmsFunctionLibrary"));
+}
