@@ -95,11 +95,11 @@ void TdmEmsParams::xpmBruParamsWriteParam(QObject *editor, TBrParamItem *param,
         defaultProcessing = false;
     } else if (is(param, "EMSP_DefaultVotiProfile")) {
         auto *combo = qobject_cast<QComboBox *>(editor);
-        if (!combo || combo->currentIndex() < 0)
-            param->Value = QStringLiteral("0");
-        else
-            param->Value = QString::number(combo->currentData().toInt());
-        param->HasValue = true;
+        const QString value = !combo || combo->currentIndex() < 0
+                                  ? QStringLiteral("0")
+                                  : QString::number(combo->currentData().toInt());
+        // The handler does the framework's work: the value is stored here.
+        xpmBruParams->SetStoredValue(param->Key, value);
         defaultProcessing = false;
     }
 }

@@ -310,7 +310,11 @@ void TBrQueryCollection::InternalOpen()
         const QSqlField f = rec.field(i);
         const int sub = i < subTypes.size() ? subTypes.at(i) : 0;
         const TBrFieldType t = typeOf(f, sub);
-        AddField(f.name(), t, qMax(0, f.length()));
+        // The connection speaks UTF8: the driver gives text sizes in bytes, four a character.
+        int size = qMax(0, f.length());
+        if (t == ftString && size % 4 == 0)
+            size /= 4;
+        AddField(f.name(), t, size);
         if (t == ftMemo)
             m_textBlobColumns << i;
         else if (t == ftBlob)

@@ -211,8 +211,8 @@ int BrFieldCharLength(const TBrField *field)
 {
     if (!field || field->Size <= 0)
         return 0;
-    // The driver gives the size in bytes of the UTF-8 column: four bytes a character.
-    return field->Size % 4 == 0 ? field->Size / 4 : field->Size;
+    // Text fields carry their size in characters.
+    return field->Size;
 }
 
 int GetBrDBControlCount(TBrDataSource *source)

@@ -60,6 +60,7 @@ private slots:
         emit m.xpmBruParams->WriteParam(&combo, p, flag);
         QVERIFY(!flag);
         QCOMPARE(p->Value, written);
+        QCOMPARE(m.xpmBruParams->StoredValue(p->Key).toString(), written);
     }
 
     void septemberDefault_data()

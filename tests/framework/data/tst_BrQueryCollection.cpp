@@ -67,6 +67,7 @@ private slots:
         QCOMPARE(q->RecordCount(), 1);
         QCOMPARE(q->FieldByName(QStringLiteral("sqcdesc"))->AsString(), QStringLiteral("Riga 2"));
         QCOMPARE(q->FieldByName(QStringLiteral("SQCDESC"))->AsString(), QStringLiteral("Riga 2"));
+        QCOMPARE(q->FieldByName(QStringLiteral("SQCDESC"))->Size, 60); // characters, not bytes
         QVERIFY(q->FindField(QStringLiteral("nothere")) == nullptr);
         QVERIFY_THROWS_EXCEPTION(EBrError, q->FieldByName(QStringLiteral("nothere")));
     }
