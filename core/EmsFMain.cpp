@@ -88,9 +88,13 @@ void TfmEmsMain::FormCreate()
 void TfmEmsMain::FormActivate()
 {
     TfmBrMDIMain::FormActivate();
-    if (!dmEmsConn || dmEmsConn->xqoMain->Connected())
+    // Activations while the login is open, or after it failed, do nothing.
+    if (!dmEmsConn || dmEmsConn->xqoMain->Connected() || m_loggingIn || m_loginFailed)
         return;
-    if (!dmEmsConn->OpenConnection()) {
+    m_loggingIn = true;
+    const bool connected = dmEmsConn->OpenConnection();
+    m_loggingIn = false;
+    if (!connected) {
         // Asked after the activation has finished: the program ends.
         m_loginFailed = true;
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);

@@ -36,6 +36,7 @@ private:
     void openFaq();
     bool m_catalogueBuilt = false;
     bool m_loginFailed = false;
+    bool m_loggingIn = false;
 };
 
 extern TfmEmsMain *fmEmsMain;

@@ -8,6 +8,8 @@
 #include "EmsMConn.h"
 #include "EmsMParams.h"
 
+#include <QTimer>
+
 int main(int argc, char **argv)
 {
     TBrApplication app(argc, argv);
@@ -25,6 +27,8 @@ int main(int argc, char **argv)
     fmEmsMain->setAttribute(Qt::WA_DeleteOnClose, false);
     fmEmsMain->resize(1100, 720);
     fmEmsMain->show();
+    // The first activation logs in; without a window manager to activate the window, start it.
+    QTimer::singleShot(0, fmEmsMain, [] { fmEmsMain->FormActivate(); });
     const int rc = app.exec();
     delete fmEmsMain;
     fmEmsMain = nullptr;
