@@ -256,6 +256,17 @@ private:
         return comparison();
     }
 
+    static bool numeric(const QVariant &v)
+    {
+        if (TfrParser::IsNumber(v))
+            return true;
+        if (v.typeId() != QMetaType::QString)
+            return false;
+        bool ok = false;
+        v.toString().trimmed().toDouble(&ok);
+        return ok;
+    }
+
     static int compare(const QVariant &a, const QVariant &b)
     {
         const bool an = a.isNull() || !a.isValid();
@@ -264,7 +275,9 @@ private:
             const QDateTime x = toDateTime(a), y = toDateTime(b);
             return x < y ? -1 : (x > y ? 1 : 0);
         }
-        if ((TfrParser::IsNumber(a) || an) && (TfrParser::IsNumber(b) || bn) && !(an && bn)) {
+        // A number against a numeric text compares as numbers (a score read as text).
+        if ((numeric(a) || an) && (numeric(b) || bn) && !(an && bn)
+            && (TfrParser::IsNumber(a) || TfrParser::IsNumber(b) || an || bn)) {
             const double x = TfrParser::ToNumber(a), y = TfrParser::ToNumber(b);
             return x < y ? -1 : (x > y ? 1 : 0);
         }

@@ -118,6 +118,9 @@ void tst_BrReportParser::calc_data()
     QTest::newRow("less") << "2 < 10" << "1";
     QTest::newRow("string compare") << "'abc' < 'abd'" << "1";
     QTest::newRow("ge") << "60 >= 60" << "1";
+    QTest::newRow("numeric text against number") << "'100' >= 60" << "1";
+    QTest::newRow("two texts compare as texts") << "'100' >= '60'" << "0";
+    QTest::newRow("text against number") << "'abc' = 1" << "0";
     QTest::newRow("le") << "59 <= 58" << "0";
     QTest::newRow("and") << "(1 = 1) and (2 = 3)" << "0";
     QTest::newRow("or") << "1 = 2 or 2 = 2" << "1";
