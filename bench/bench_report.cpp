@@ -1,0 +1,112 @@
+// Printing the candidate certificate (demo report 9050) for at least 500 candidates to PDF,
+// reported as the time per page and against the time the same datasets take to open and
+// scroll without printing (the ratio). Run from the build folder: bench/bench_report.
+#include "BrApplication.h"
+#include "BrDBGrid.h"
+#include "BrDialogs.h"
+#include "BrGlobalVar.h"
+#include "BrMultiSelect.h"
+#include "BrReport.h"
+#include "BrReportTree.h"
+#include "BrSQLConnection.h"
+#include "EmsMRpt.h"
+#include "EmsTestSupport.h"
+#include "EmsURptUtil.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+const int kPages = 500;
+
+void setYearAndSeat(TdmEmsRpt &m, int year, int seat)
+{
+    xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), year);
+    xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), seat);
+    m.RefreshReportSQL();
+}
+
+// The datasets the certificate reads, opened and scrolled as the report does, without the
+// report: returns the candidates scrolled.
+int scrollOnly(TdmEmsRpt &m)
+{
+    int rows = 0;
+    m.PrepareReportDataSets();
+    for (TEmsRptQuery *d : {m.qquANA, m.qquSRPC, m.qquCmmCan, m.qquCvt, m.qquTotCredito})
+        d->Open();
+    m.qcdCand->Open();
+    while (!m.qcdCand->Eof()) {
+        ++rows;
+        for (TEmsRptQuery *d : {m.qquANA, m.qquSRPC, m.qquCmmCan, m.qquCvt, m.qquTotCredito}) {
+            d->First();
+            while (!d->Eof())
+                d->Next();
+        }
+        m.GetPresidentField(QStringLiteral("sCognomeNome"));
+        m.qcdCand->Next();
+    }
+    m.CloseReportDataSets();
+    return rows;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (!qEnvironmentVariableIsSet("EMS_DEMO_TEMPLATE_DB"))
+        qputenv("EMS_DEMO_TEMPLATE_DB",
+                QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../template/demo.fdb"))
+                    .absoluteFilePath()
+                    .toLocal8Bit());
+    TBrScriptedDialogs::Install();
+    auto c = EmsTest::Connect(EmsTest::FreshDatabase(true));
+    RegisterEmsReportLibraries();
+    TdmEmsRpt m;
+    TBrReportRunner runner(QStringLiteral("EMS"));
+    m.BindReportRunner(&runner);
+    BrSetModalHook([](QDialog *d) {
+        if (auto *f = qobject_cast<TfmBrMultiSelect *>(d))
+            f->grSelect->Model()->SetAllChecked(true);
+        return int(mrOk);
+    });
+    const QString pdf = QDir(EmsTest::TempDir()).filePath(QStringLiteral("bench_report.pdf"));
+
+    // Every school year and seat of the demo exam, as many times as needed for the pages.
+    const QList<QPair<int, int>> runs = {{57, 1}, {56, 1}, {55, 1}, {57, 2}, {56, 2}, {55, 2}};
+    int pages = 0, rows = 0;
+    qint64 printNs = 0, scrollNs = 0;
+    for (int i = 0; pages < kPages; ++i) {
+        const auto run = runs.at(i % runs.size());
+        setYearAndSeat(m, run.first, run.second);
+        QElapsedTimer t;
+        t.start();
+        const int n = scrollOnly(m);
+        scrollNs += t.nsecsElapsed();
+        rows += n;
+        if (n == 0)
+            continue;
+        t.restart();
+        auto r = runner.CreateReport(9050);
+        if (!frPrintReportToPdf(*r, pdf)) {
+            std::fprintf(stderr, "report cancelled\n");
+            return 1;
+        }
+        printNs += t.nsecsElapsed();
+        pages += r->PageCount();
+    }
+    const double printMs = printNs / 1e6, scrollMs = scrollNs / 1e6;
+    std::printf("certificate 9050: %d pages (%d candidates scrolled)\n", pages, rows);
+    std::printf("  print to PDF:        %9.1f ms  (%.2f ms per page)\n", printMs, printMs / pages);
+    std::printf("  open and scroll only:%9.1f ms  (%.2f ms per candidate)\n", scrollMs, scrollMs / rows);
+    std::printf("  ratio print / scroll: %.2f\n", printMs / scrollMs);
+    UnRegisterEmsReportLibraries();
+    return 0;
+}
