@@ -8,6 +8,7 @@
 #include "EmsTestSupport.h"
 
 #include <QComboBox>
+#include <QPrinter>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -149,6 +150,53 @@ private slots:
         form->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(form.isNull());
+    }
+
+    void printsThroughAPrinter()
+    {
+        TBrReportRunner runner(QStringLiteral("EMS"));
+        runner.OnGetValue = [](const QString &name, QVariant &v) {
+            if (name == QLatin1String("Variabile"))
+                v = QStringLiteral("V");
+        };
+        auto r = runner.CreateReport(9057);
+        QVERIFY(r->PrepareReport());
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("stampa.pdf")));
+        r->Print(&printer, 2, 2); // the second page only
+        QFile f(dir.filePath(QStringLiteral("stampa.pdf")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray pdf = f.readAll();
+        QVERIFY(pdf.startsWith("%PDF"));
+        QCOMPARE(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "), 1);
+    }
+
+    void treeViewPreviews()
+    {
+        TBrReportRunner runner(QStringLiteral("EMS"));
+        runner.OnGetValue = [](const QString &name, QVariant &v) {
+            if (name == QLatin1String("Variabile"))
+                v = QStringLiteral("V");
+        };
+        TBrRptTreeView view(&runner);
+        view.SelectReport(9057);
+        const int before = QApplication::topLevelWidgets().size();
+        view.PreviewSelected();
+        TfrPreviewForm *form = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *f = qobject_cast<TfrPreviewForm *>(w); f && f->isVisible())
+                form = f;
+        QVERIFY(form);
+        QVERIFY(QApplication::topLevelWidgets().size() > before);
+        QCOMPARE(form->Report()->ReportId, 9057);
+        form->resize(800, 600);
+        form->ZoomToWidth();
+        QVERIFY(form->Zoom() > 0.5 && form->Zoom() < 1.5);
+        form->LastPage();
+        QCOMPARE(form->CurrentPage(), 1);
+        form->close();
     }
 
     void treeViewListsReports()
