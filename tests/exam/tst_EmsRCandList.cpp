@@ -1,0 +1,233 @@
+// The candidate list: the exam-data page by school year, the field rules with their messages,
+// the language code from the subject and the page-change guard, in the candidates window.
+#include "BrDialogs.h"
+#include "BrGlobalVar.h"
+#include "BrLookupEdit.h"
+#include "EmsFCand.h"
+#include "EmsRCandList.h"
+#include "EmsRCurMaterie.h"
+#include "EmsRPunteggi.h"
+#include "ExamTestHelpers.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTest>
+
+using ExamTest::Type;
+
+class tst_EmsRCandList : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TBrSQLConnection> c;
+    TBrScriptedDialogs *dlg = nullptr;
+
+    std::unique_ptr<TfmEmsCand> open()
+    {
+        auto w = std::make_unique<TfmEmsCand>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->show();
+        return w;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        c = EmsTest::Connect(EmsTest::FreshDatabase(true));
+        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), 57);
+        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), 1);
+        dlg = TBrScriptedDialogs::Install();
+        // No candidate starts with a test type the rule refuses.
+        c->ExecSQL(QStringLiteral("UPDATE TCan_Candidati SET sCanTpLic = NULL"));
+    }
+
+    void init()
+    {
+        dlg->Messages.clear();
+        dlg->Answers.clear();
+        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), 57);
+    }
+
+    void layoutByYear_data()
+    {
+        QTest::addColumn<int>("ansId");
+        QTest::addColumn<bool>("topic");
+        QTest::addColumn<bool>("subject");
+        QTest::addColumn<bool>("groups");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("48") << 48 << true << true << false << "Codice lingua straniera :";
+        QTest::newRow("49") << 49 << true << false << true << "Codice lingua straniera :";
+        QTest::newRow("50") << 50 << false << false << false << "Cod. lingua straniera";
+        QTest::newRow("51") << 51 << false << false << false << "Cod. lingua straniera";
+        QTest::newRow("52") << 52 << true << false << true << "Codice lingua straniera :";
+        QTest::newRow("57") << 57 << true << false << true << "Codice lingua straniera :";
+    }
+
+    void layoutByYear()
+    {
+        QFETCH(int, ansId);
+        QFETCH(bool, topic);
+        QFETCH(bool, subject);
+        QFETCH(bool, groups);
+        QFETCH(QString, language);
+        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), ansId);
+        TfrEmsCandList f;
+        QCOMPARE(!f.xedTraccia->isHidden(), topic);
+        QCOMPARE(!f.lbTraccia->isHidden(), topic);
+        QCOMPARE(!f.xelMat->isHidden(), subject);
+        QCOMPARE(!f.xelprova2tipo->isHidden(), subject);
+        QCOMPARE(!f.xedTraccia3->isHidden(), subject);
+        QCOMPARE(!f.xed2p1q->isHidden(), subject);
+        QCOMPARE(!f.gbLiceo->isHidden(), groups);
+        QCOMPARE(!f.gbTecnico->isHidden(), groups);
+        QCOMPARE(f.lb2lingstra->text(), language);
+        QVERIFY(!f.xel2lingstra->isHidden());
+        QCOMPARE(f.cbQuesitiLiceo.size(), 8);
+        QCOMPARE(f.cbQuesitiTecnico.at(3)->DataField(), QStringLiteral("lCanQ4Tec"));
+        QCOMPARE(f.PageControl1->currentWidget(), f.tsResults);
+        QVERIFY(f.frEmsCurMaterieCand->xacInsert->Locked());
+        QCOMPARE(f.frEmsPunteggiCand->Rule(), EmsExamRuleOf(ansId));
+    }
+
+    void fieldRules_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message"); // empty: accepted
+        QTest::newRow("presenza p") << "xedPresenza" << "p" << "";
+        QTest::newRow("presenza G") << "xedPresenza" << "G" << "";
+        QTest::newRow("presenza I") << "xedPresenza" << "I" << "";
+        QTest::newRow("presenza X") << "xedPresenza" << "X" << "Codice presenza";
+        QTest::newRow("presenza vuota") << "xedPresenza" << "" << "Codice presenza";
+        QTest::newRow("mese vuoto") << "xdeMeseEsame" << "" << "";
+        QTest::newRow("mese 6") << "xdeMeseEsame" << "6" << "";
+        QTest::newRow("mese 9") << "xdeMeseEsame" << "9" << "";
+        QTest::newRow("mese 5") << "xdeMeseEsame" << "5" << "Mese sessione d'esame non comprenso tra 6 e 9";
+        QTest::newRow("mese 10") << "xdeMeseEsame" << "10" << "Mese sessione d'esame non comprenso tra 6 e 9";
+        QTest::newRow("mese giugno") << "xdeMeseEsame" << "gi" << "Mese sessione d'esame non valido";
+        QTest::newRow("mese -1") << "xdeMeseEsame" << "-1" << "Mese sessione d'esame non valido";
+        QTest::newRow("tipo vuoto") << "BrDBEdit1" << "" << "";
+        QTest::newRow("tipo ii") << "BrDBEdit1" << "ii" << "";
+        QTest::newRow("tipo T") << "BrDBEdit1" << "T" << "";
+        QTest::newRow("tipo III") << "BrDBEdit1" << "III" << "Tipo prova di Liceo Scientifico: valore non ammesso";
+    }
+
+    void fieldRules()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        auto w = open();
+        TfrEmsCandList *f = w->frEmsCandListCand;
+        auto *e = f->findChild<TBrDBEdit *>(control);
+        QVERIFY(e);
+        const int canId = f->xqcCand->FieldByName(QStringLiteral("iCanId"))->AsInteger();
+        f->ShowDetail();
+        f->PageControl1->setCurrentIndex(2);
+        Type(f->xedPresenza, QStringLiteral("P"));
+        Type(e, typed);
+        QCOMPARE(f->xqcCand->State(), dsEdit);
+        f->xacPost->Execute();
+        if (message.isEmpty()) {
+            QVERIFY2(dlg->Messages.isEmpty(), qPrintable(dlg->LastText()));
+            QCOMPARE(f->xqcCand->State(), dsBrowse);
+            const QString column = e->DataField();
+            QCOMPARE(c->SelectValue(QStringLiteral("SELECT %1 FROM TCan_Candidati WHERE iCanId = :c").arg(column),
+                                    {{QStringLiteral("c"), canId}}).toString(),
+                     typed.toUpper());
+        } else {
+            QCOMPARE(dlg->LastText(), message);
+            QCOMPARE(f->xqcCand->State(), dsEdit);
+            QCOMPARE(e->text(), control == QLatin1String("xdeMeseEsame") ? typed : typed.toUpper());
+            f->xacCancel->Execute();
+        }
+    }
+
+    void chosenQuestions_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("vuoto") << "" << true;
+        QTest::newRow("1") << "1" << true;
+        QTest::newRow("4") << "4" << true;
+        QTest::newRow("0") << "0" << false;
+        QTest::newRow("5") << "5" << false;
+        QTest::newRow("lettera") << "a" << false;
+    }
+
+    void chosenQuestions()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), 48); // the questions are shown before 49
+        TfrEmsCandList f;
+        QString msg;
+        for (TBrDBIntEdit *e : {f.xed2p1q, f.xed2p2q}) {
+            e->setText(typed);
+            bool valid = false;
+            msg.clear();
+            if (e == f.xed2p1q)
+                f.xed2p1qValidate(e, valid, msg);
+            else
+                f.xed2p2qValidate(e, valid, msg);
+            QCOMPARE(valid, accepted);
+            if (!accepted)
+                QCOMPARE(msg, e == f.xed2p1q ? QStringLiteral("2° prova scritta, 1° quesito scelto non compreso tra 1 e 4")
+                                             : QStringLiteral("2° prova scritta, 2° quesito scelto non compreso tra 1 e 4"));
+        }
+    }
+
+    void languageFromTheSubjectAndTheMathematicsType()
+    {
+        // The subject of the second test and the mathematics type belong to the years before 49.
+        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), 48);
+        auto w = open();
+        TfrEmsCandList *f = w->frEmsCandListCand;
+        QVERIFY(!f->xqcCand->IsEmpty());
+        const int english = ExamTest::Int(c.get(), QStringLiteral("SELECT FIRST 1 iMatId FROM TMat_Materie WHERE SMATLINGUASTRA > '' AND dDelete IS NULL"));
+        QVERIFY(english > 0);
+        const QString code = c->SelectValue(QStringLiteral("SELECT SMATLINGUASTRA FROM TMat_Materie WHERE iMatId = :m"),
+                                            {{QStringLiteral("m"), english}}).toString();
+        f->ShowDetail();
+        Type(f->xedPresenza, QStringLiteral("P"));
+        QVERIFY(f->xelMat->SetKeyValue(english));
+        QCOMPARE(f->xel2lingstra->text(), code);
+        Type(f->xelprova2tipo, QStringLiteral("ORD"));
+        f->xacPost->Execute();
+        QCOMPARE(dlg->LastText(), QStringLiteral("Incongruenza : nella 2a prova sono valorizzati sia \r\nil tipo prova matematica che il codice lingua straniera"));
+        // Clearing the subject clears the code; the post goes through.
+        QVERIFY(f->xelMat->SetKeyValue(QVariant()));
+        QCOMPARE(f->xel2lingstra->text(), QString());
+        dlg->Messages.clear();
+        QVERIFY(f->xacPost->Execute());
+        QVERIFY2(dlg->Messages.isEmpty(), qPrintable(dlg->LastText()));
+        const int canId = f->xqcCand->FieldByName(QStringLiteral("iCanId"))->AsInteger();
+        QVERIFY(c->SelectValue(QStringLiteral("SELECT sCanLingStra FROM TCan_Candidati WHERE iCanId = :c"), {{QStringLiteral("c"), canId}}).isNull());
+        QCOMPARE(c->SelectValue(QStringLiteral("SELECT sCanProvaMat FROM TCan_Candidati WHERE iCanId = :c"), {{QStringLiteral("c"), canId}}).toString(),
+                 QStringLiteral("ORD"));
+    }
+
+    void pagesDoNotChangeWhileEditing()
+    {
+        auto w = open();
+        TfrEmsCandList *f = w->frEmsCandListCand;
+        f->ShowDetail();
+        f->PageControl1->setCurrentIndex(2);
+        Type(f->xedNrDoc, QStringLiteral("Z1"));
+        QCOMPARE(f->xqcCand->State(), dsEdit);
+        f->PageControl1->setCurrentIndex(0);
+        QCOMPARE(f->PageControl1->currentIndex(), 2);
+        QCOMPARE(dlg->LastText(), QStringLiteral("Salvare i dati prima di cambiare pagina."));
+        f->xacCancel->Execute();
+        f->PageControl1->setCurrentIndex(0);
+        QCOMPARE(f->PageControl1->currentIndex(), 0);
+        // Showing the results reads the scores again from the database.
+        const int canId = f->xqcCand->FieldByName(QStringLiteral("iCanId"))->AsInteger();
+        c->ExecSQL(QStringLiteral("EXECUTE PROCEDURE PEMS_PUNTEGGI(:c, 5, 17, 0, 0)"), {{QStringLiteral("c"), canId}});
+        f->PageControl1->setCurrentWidget(f->tsResults);
+        QCOMPARE(f->frEmsPunteggiCand->xqcPunteggi->FieldByName(QStringLiteral("votocoll"))->AsInteger(), 17);
+    }
+};
+
+QTEST_MAIN(tst_EmsRCandList)
+#include "tst_EmsRCandList.moc"
