@@ -82,7 +82,7 @@ int main(int argc, char **argv)
     // Every school year and seat of the demo exam, as many times as needed for the pages.
     const QList<QPair<int, int>> runs = {{57, 1}, {56, 1}, {55, 1}, {57, 2}, {56, 2}, {55, 2}};
     int pages = 0, rows = 0;
-    qint64 printNs = 0, scrollNs = 0;
+    qint64 printNs = 0, scrollNs = 0, prepareNs = 0;
     for (int i = 0; pages < kPages; ++i) {
         const auto run = runs.at(i % runs.size());
         setYearAndSeat(m, run.first, run.second);
@@ -95,16 +95,20 @@ int main(int argc, char **argv)
             continue;
         t.restart();
         auto r = runner.CreateReport(9050);
-        if (!frPrintReportToPdf(*r, pdf)) {
+        if (!r->PrepareReport()) {
             std::fprintf(stderr, "report cancelled\n");
             return 1;
         }
+        prepareNs += t.nsecsElapsed();
+        r->ExportToPdf(pdf);
         printNs += t.nsecsElapsed();
         pages += r->PageCount();
     }
     const double printMs = printNs / 1e6, scrollMs = scrollNs / 1e6;
     std::printf("certificate 9050: %d pages (%d candidates scrolled)\n", pages, rows);
     std::printf("  print to PDF:        %9.1f ms  (%.2f ms per page)\n", printMs, printMs / pages);
+    std::printf("    of which prepare:  %9.1f ms  (evaluation and data), painting %.1f ms\n",
+                prepareNs / 1e6, (printNs - prepareNs) / 1e6);
     std::printf("  open and scroll only:%9.1f ms  (%.2f ms per candidate)\n", scrollMs, scrollMs / rows);
     std::printf("  ratio print / scroll: %.2f\n", printMs / scrollMs);
     UnRegisterEmsReportLibraries();

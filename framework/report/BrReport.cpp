@@ -395,6 +395,12 @@ TBrDataSet *TfrReport::FindDataSet(const QString &name)
 
 bool TfrReport::FieldValue(const QString &name, QVariant &value)
 {
+    // Only a plain reference can name a field; an expression goes on to the parser.
+    for (const QChar ch : name) {
+        if (!ch.isLetterOrNumber() && ch != QLatin1Char('_') && ch != QLatin1Char('.')
+            && ch != QLatin1Char('"') && ch != QLatin1Char('#'))
+            return false;
+    }
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot <= 0) {
         // A bare field of the bands being printed, innermost first.
