@@ -1,0 +1,148 @@
+// Opening the candidates window on the large generated school (about 5,000 candidates) and
+// moving through 100 candidates, subjects and scores read again at each move, against the same
+// statements run directly on QSqlQuery. Prints the times and the ratio.
+//
+//     bench_cand [FILE]   (FILE: a database made by "emsdb create FILE --large"; without it
+//                          one is made in a temporary folder with the emsdb of this build)
+#include "BrDialogs.h"
+#include "BrGlobalVar.h"
+#include "BrSQLConnection.h"
+#include "BrSqlParams.h"
+#include "EmsFCand.h"
+#include "EmsRCandList.h"
+#include "EmsRCurMaterie.h"
+#include "EmsRPunteggi.h"
+#include "EmsTestSupport.h"
+#include "EmsUUtil.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+const int kMoves = 100;
+
+QString subjectsSql()
+{
+    return QStringLiteral(
+        "SELECT TCurMat.iCurMatId, TCurMat.iCurMatOrdine, TCurMat.iMatId, TCurMat.iCurMatAnniCorso, "
+        "TCurMat.iCurMatOre, TCurMat.lCurMatBaseInd, "
+        "(SELECT P.sMatLDescBI FROM PEms_CurrDescMatBI(TMat.sMatLDesc, TCurMat.lCurMatBaseInd) P) AS sMatLDesc "
+        "FROM TCurMat LEFT JOIN TMat_Materie TMat ON TMat.iMatId = TCurMat.iMatId "
+        "WHERE TCurMat.iCurId = :iCurId ORDER BY TCurMat.iCurMatOrdine");
+}
+
+int fetchAll(QSqlQuery &q)
+{
+    int n = 0;
+    while (q.next()) {
+        for (int i = 0; i < q.record().count(); ++i)
+            (void)q.value(i);
+        ++n;
+    }
+    return n;
+}
+
+void exec(QSqlQuery &q, const QString &sql, const QVariantHash &params)
+{
+    BrExecPrepared(q, sql, [&](const QString &name, bool &found) -> QVariant {
+        for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+            if (it.key().compare(name, Qt::CaseInsensitive) == 0) {
+                found = true;
+                return it.value();
+            }
+        found = false;
+        return {};
+    });
+}
+
+double raw(TBrSQLConnection &c)
+{
+    QElapsedTimer t;
+    t.start();
+    QSqlQuery cand(c.Database());
+    cand.setForwardOnly(true);
+    exec(cand, TfmEmsCand::CandidatesSelect(), {});
+    const QString scores = TfrEmsPunteggi::ScoreSelect(EmsExamRuleOf(57));
+    const QString subjects = subjectsSql();
+    for (int i = 0; i <= kMoves && cand.next(); ++i) {
+        const int canId = cand.value(0).toInt();
+        const int curId = cand.value(11).toInt();
+        QSqlQuery s(c.Database());
+        s.setForwardOnly(true);
+        exec(s, subjects, {{QStringLiteral("iCurId"), curId}});
+        fetchAll(s);
+        QSqlQuery p(c.Database());
+        p.setForwardOnly(true);
+        exec(p, scores, {{QStringLiteral("ICANID"), canId}});
+        fetchAll(p);
+    }
+    return t.nsecsElapsed() / 1e6;
+}
+
+double window(int *firstRows, int *moved)
+{
+    QElapsedTimer t;
+    t.start();
+    auto *w = new TfmEmsCand;
+    w->show();
+    QApplication::processEvents();
+    TBrQueryCollection *q = w->frEmsCandListCand->xqcCand;
+    *firstRows = q->RecordCount();
+    *moved = 0;
+    for (int i = 0; i < kMoves && !q->Eof(); ++i) {
+        q->Next();
+        ++*moved;
+    }
+    const double ms = t.nsecsElapsed() / 1e6;
+    w->close();
+    delete w;
+    return ms;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    TBrScriptedDialogs::Install();
+    QTemporaryDir tmp;
+    QString file = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (file.isEmpty()) {
+        file = tmp.filePath(QStringLiteral("large.fdb"));
+        const QString emsdb = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../core/schema/emsdb"));
+        std::printf("Creating the large school with %s ...\n", qPrintable(emsdb));
+        if (QProcess::execute(emsdb, {QStringLiteral("create"), file, QStringLiteral("--large"), QStringLiteral("--fast")}) != 0) {
+            std::fprintf(stderr, "emsdb failed\n");
+            return 1;
+        }
+    }
+    auto c = EmsTest::Connect(file);
+    xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), 57);
+    xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), 1);
+    const int total = c->SelectValue(QStringLiteral("SELECT COUNT(*) FROM TCan_Candidati WHERE dStart = '2026-09-01'")).toInt();
+
+    // One warm-up round each, then the measured ones.
+    int first = 0, moved = 0;
+    raw(*c);
+    window(&first, &moved);
+    double tRaw = 0, tWin = 0;
+    const int rounds = 3;
+    for (int i = 0; i < rounds; ++i) {
+        tRaw += raw(*c);
+        tWin += window(&first, &moved);
+    }
+    tRaw /= rounds;
+    tWin /= rounds;
+    std::printf("candidates of the year: %d; rows fetched at open: %d; moves: %d\n", total, first, moved);
+    std::printf("QSqlQuery:        %8.1f ms\n", tRaw);
+    std::printf("candidates window: %8.1f ms\n", tWin);
+    std::printf("ratio: %.2f\n", tRaw > 0 ? tWin / tRaw : 0.0);
+    return 0;
+}
