@@ -3,10 +3,13 @@
 #include "BrApplication.h"
 #include "BrGuiServices.h"
 #include "EmsCoreRegistry.h"
+#include "EmsExamRegistry.h"
 #include "EmsFMain.h"
 #include "EmsMAtt.h"
 #include "EmsMConn.h"
 #include "EmsMParams.h"
+#include "EmsUReports.h"
+#include "EmsURptUtil.h"
 
 #include <QTimer>
 
@@ -19,11 +22,14 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral("6.95.9"));
     BrInstallGuiServices();
     registerEmsCoreForms();
+    registerEmsExamForms();
+    RegisterEmsReportLibraries();
 
     dmEmsConn = new TdmEmsConn(&app);
     dmEmsParams = new TdmEmsParams(&app);
     dmEmsAtt = new TdmEmsAtt(&app);
     fmEmsMain = new TfmEmsMain;
+    EmsSetupReports(fmEmsMain, dmEmsAtt);
     fmEmsMain->setAttribute(Qt::WA_DeleteOnClose, false);
     fmEmsMain->resize(1100, 720);
     fmEmsMain->show();

@@ -146,7 +146,7 @@ BEGIN
                          CASE CP.iPstId WHEN 1 THEN 'MATS' WHEN 2 THEN 'LAT' ELSE 'ECA' END
                      WHERE S.iSitId = C.iSitId),
            SCANPROVAMAT = IIF(MOD(C.iCanId, 4) = 0, 'PNI', 'ORD'),
-           SCANTPLIC = 'LS', LCANQ1LIC = MOD(C.iCanId, 2), LCANQ2LIC = 1 - MOD(C.iCanId, 2),
+           SCANTPLIC = CASE MOD(C.iCanId, 3) WHEN 0 THEN 'I' WHEN 1 THEN 'II' ELSE 'T' END, LCANQ1LIC = MOD(C.iCanId, 2), LCANQ2LIC = 1 - MOD(C.iCanId, 2),
            ICAN2P1QS = 1 + MOD(C.iCanId, 4), ICAN2P2QS = 5 + MOD(C.iCanId, 4),
            LCANVOTI = (SELECT S.ISITVOTIMAGG8 FROM TSit_Situazioni S WHERE S.iSitId = C.iSitId),
            DCANDATADELIBCMM = IIF(:lCorrente = 1, NULL, CAST((:v + 1) || '-07-08' AS DATE))

@@ -1,0 +1,136 @@
+// The reports inside the main program: created at start-up, the "Stampe" window, a report run
+// from it, the statements following the parameters.
+#include "BrApplication.h"
+#include "BrDialogs.h"
+#include "BrGlobalVar.h"
+#include "BrDBGrid.h"
+#include "BrMultiSelect.h"
+#include "BrParamManager.h"
+#include "BrReportTree.h"
+#include "BrSQLConnection.h"
+#include "EmsCoreRegistry.h"
+#include "EmsExamRegistry.h"
+#include "EmsFMain.h"
+#include "EmsMAtt.h"
+#include "EmsMConn.h"
+#include "EmsMParams.h"
+#include "EmsMRpt.h"
+#include "EmsTestSupport.h"
+#include "EmsUReports.h"
+#include "EmsURptUtil.h"
+
+#include <QFile>
+#include <QTest>
+#include <QTreeWidget>
+
+class tst_EmsUReports : public QObject
+{
+    Q_OBJECT
+    QString db;
+    TBrScriptedDialogs *dialogs = nullptr;
+
+    void storeYear(const QString &year)
+    {
+        auto c = EmsTest::Connect(db, false);
+        c->ExecSQL(QStringLiteral("DELETE FROM TYPRM_PARAMETRI"));
+        c->ExecSQL(QStringLiteral("INSERT INTO TYPRM_PARAMETRI VALUES (1, 'BR', 'BRUP_DwgId', '1')"));
+        if (!year.isEmpty())
+            c->ExecSQL(QStringLiteral("INSERT INTO TYPRM_PARAMETRI VALUES (2, 'BR', 'BRUP_AnsId', :Y)"),
+                       {{QStringLiteral("Y"), year}});
+    }
+
+    void start()
+    {
+        dialogs = TBrScriptedDialogs::Install();
+        dialogs->Logins << TBrLoginData{db, QStringLiteral("SYSDBA"), QString(), {}, {}};
+        xgvmGlobalVar().Clear();
+        dmEmsConn = new TdmEmsConn;
+        dmEmsParams = new TdmEmsParams;
+        dmEmsAtt = new TdmEmsAtt;
+        fmEmsMain = new TfmEmsMain;
+        EmsSetupReports(fmEmsMain, dmEmsAtt);
+        fmEmsMain->resize(1000, 700);
+        fmEmsMain->show();
+    }
+
+    void stop()
+    {
+        delete fmEmsMain;
+        fmEmsMain = nullptr;
+        delete dmEmsRpt;
+        delete dmEmsAtt;
+        dmEmsAtt = nullptr;
+        delete dmEmsParams;
+        dmEmsParams = nullptr;
+        delete dmEmsConn;
+        dmEmsConn = nullptr;
+        SetBrGlobConn(nullptr);
+        SetBrDefaultParamManager(nullptr);
+        TBrParamManager::SetDialogRunner(nullptr);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        db = EmsTest::FreshDatabase(true);
+        registerEmsCoreForms();
+        registerEmsExamForms();
+        RegisterEmsReportLibraries();
+        BrSetModalHook([](QDialog *d) {
+            if (auto *form = qobject_cast<TfmBrMultiSelect *>(d)) {
+                form->grSelect->Model()->SetAllChecked(true);
+                return int(mrOk);
+            }
+            return int(mrCancel);
+        });
+    }
+
+    void cleanup() { stop(); }
+
+    void stampeRunsAReportOfTheTree()
+    {
+        storeYear(QStringLiteral("2026"));
+        start();
+        fmEmsMain->FormActivate();
+        QVERIFY(dmEmsRpt);
+        QVERIFY(dmEmsRpt->StatementsSet());
+        QVERIFY(EmsReportRunner());
+        QVERIFY(dmEmsAtt->xrpStampe->Execute());
+        QVERIFY(dmEmsAtt->xrpStampe->Execute()); // the same window comes to front
+        QCOMPARE(fmEmsMain->MDIChildCount(), 1);
+        auto *view = qobject_cast<TBrRptTreeView *>(dmEmsAtt->xrpStampe->ReportTree.data());
+        QVERIFY(view);
+        view->SelectReport(9057);
+        QCOMPARE(EmsReportRunner()->GetRptId(), 9057);
+        const QString pdf = EmsTest::TempDir() + QStringLiteral("/classi.pdf");
+        QVERIFY(EmsReportRunner()->RunToPdf(9057, pdf));
+        QVERIFY(QFile(pdf).size() > 1000);
+
+        // The real candidates window opens from the catalogue, once.
+        QVERIFY(dmEmsAtt->xafCand->Execute());
+        dmEmsAtt->xafCand->Execute(); // one instance: the open window comes to front
+        QCOMPARE(fmEmsMain->MDIChildCount(), 2);
+        QVERIFY(FindFormByCaption(QStringLiteral("Anagrafica Candidato")));
+        fmEmsMain->grab().save(EmsTest::BinaryDir() + QStringLiteral("/ems-main-candidati.png"));
+    }
+
+    void statementsFollowTheParameters()
+    {
+        storeYear(QString());
+        start();
+        TBrParamManager::SetDialogRunner([](TBrParamManager &) { return false; });
+        fmEmsMain->FormActivate(); // warning and a cancelled dialog: the module all the same
+        QVERIFY(dmEmsRpt);
+        QVERIFY(!dmEmsRpt->StatementsSet());
+        TBrParamManager::SetDialogRunner([](TBrParamManager &m) {
+            m.SetStoredValue(QStringLiteral("BRUP_AnsId"), QStringLiteral("2025"));
+            return true;
+        });
+        QVERIFY(dmEmsAtt->xacParam->Execute());
+        QVERIFY(dmEmsRpt->StatementsSet());
+        QCOMPARE(fmEmsMain->Panels(2)->Text(), QStringLiteral("2025/2026"));
+    }
+};
+
+QTEST_MAIN(tst_EmsUReports)
+#include "tst_EmsUReports.moc"
