@@ -97,7 +97,11 @@ TfrEmsCandList::TfrEmsCandList(QWidget *parent)
     xedCommne = edit("xedCommne", paDatiAnag, true);
     xedMatricola->setMaximumWidth(110);
     xedNrRegistro->setMaximumWidth(110);
-    xedCodFiscale->setMinimumWidth(150);
+    xedMatricola->setMinimumWidth(60);
+    xedNrRegistro->setMinimumWidth(60);
+    xedCodFiscale->setMinimumWidth(140);
+    xedNomeCogn->setMinimumWidth(140);
+    xedClassi->setMinimumWidth(140);
     hg->addWidget(label(QStringLiteral("Matricola"), xedMatricola, paDatiAnag), 0, 0);
     hg->addWidget(xedMatricola, 0, 1);
     hg->addWidget(label(QStringLiteral("Cognome e nome"), xedNomeCogn, paDatiAnag), 0, 2);

@@ -340,7 +340,10 @@ TBrDBDateEdit::TBrDBDateEdit(QWidget *parent) : TBrDBEdit(parent)
                              QLineEdit::TrailingPosition);
     cal->setToolTip(QStringLiteral("Calendario (F8)"));
     connect(cal, &QAction::triggered, this, &TBrDBDateEdit::ShowCalendar);
-    setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 40);
+    // Wide enough for the whole date and the calendar button, whatever the layout offers.
+    const int width = fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 40;
+    setMinimumWidth(width);
+    setMaximumWidth(width);
 }
 
 QString TBrDBDateEdit::Text() const
