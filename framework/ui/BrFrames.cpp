@@ -476,12 +476,17 @@ void TfrBrOrdGrid::SetQueryOrder(const QString &sql)
 
 void TfrBrOrdGrid::WritePositions(const QVariantList &keys)
 {
+    storePositions(keys, true);
+}
+
+void TfrBrOrdGrid::storePositions(const QVariantList &keys, bool onlyChanged)
+{
     if (!m_orderQuery || m_keyField.isEmpty() || m_orderField.isEmpty())
         throw EBrInternalError(QStringLiteral("Istruzione di ordinamento non assegnata"));
     TBrSQLConnection *conn = m_orderQuery->Connection() ? m_orderQuery->Connection()
                                                         : qqoBrGlobConn();
     TBrDataSet *ds = DataSet();
-    const TBrField *orderField = ds->FindField(m_orderField);
+    const TBrField *orderField = onlyChanged ? ds->FindField(m_orderField) : nullptr;
     TBrTransaction tr(conn);
     const bool own = tr.StartTransaction();
     if (!own && !conn->InTransaction())
@@ -544,22 +549,7 @@ void TfrBrOrdGrid::RebuildOrder()
     for (int r = 0; r < ds->RecordCount(); ++r)
         keys << ds->RowValue(r, keyCol);
     // Every row is written, so that duplicates and gaps of the old numbering disappear.
-    if (!m_orderQuery || m_keyField.isEmpty() || m_orderField.isEmpty())
-        throw EBrInternalError(QStringLiteral("Istruzione di ordinamento non assegnata"));
-    TBrSQLConnection *conn = m_orderQuery->Connection() ? m_orderQuery->Connection()
-                                                        : qqoBrGlobConn();
-    TBrTransaction tr(conn);
-    const bool own = tr.StartTransaction();
-    if (!own && !conn->InTransaction())
-        throw EBrError(QStringLiteral("Impossibile avviare la transazione dell'ordinamento"));
-    for (int i = 0; i < keys.size(); ++i) {
-        QVariantHash params;
-        params.insert(m_orderField, i + 1);
-        params.insert(m_keyField, keys.at(i));
-        conn->ExecSQL(m_orderQuery->CommandText(), params);
-    }
-    if (own)
-        tr.Commit();
+    storePositions(keys, false);
     ds->Refresh();
 }
 

@@ -145,6 +145,9 @@ protected:
     void WritePositions(const QVariantList &keys);
 
 private:
+    // Writes position i + 1 for keys[i] in one transaction: every row, or only where it differs.
+    void storePositions(const QVariantList &keys, bool onlyChanged);
+
     QPointer<TBrQueryCollection> m_orderQuery;
     QString m_keyField;
     QString m_orderField;
