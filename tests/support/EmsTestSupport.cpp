@@ -1,6 +1,8 @@
 #include "EmsTestSupport.h"
 
+#include "BrDialogs.h"
 #include "BrFirebird.h"
+#include "BrGlobalVar.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -63,6 +65,38 @@ QString BinaryDir()
             return d.absolutePath();
     } while (d.cdUp());
     return QCoreApplication::applicationDirPath();
+}
+
+void SetDemoYearAndSeat()
+{
+    xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), 57);
+    xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), 1);
+}
+
+std::unique_ptr<TBrSQLConnection> ConnectDemo()
+{
+    auto c = Connect(FreshDatabase(true));
+    SetDemoYearAndSeat();
+    return c;
+}
+
+void ClearDialogs(TBrScriptedDialogs *dialogs)
+{
+    dialogs->Messages.clear();
+    dialogs->Answers.clear();
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
 }
 
 } // namespace EmsTest

@@ -2,9 +2,12 @@
 
 #include "BrSQLConnection.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
+
+class TBrScriptedDialogs;
 
 // Test fixtures: every test binary works on database files of its own, copied from the
 // templates that the build makes once (schema only, or the demo school).
@@ -19,5 +22,17 @@ std::unique_ptr<TBrSQLConnection> Connect(const QString &path, bool global = tru
 // The project's source and build folders (from the test environment).
 QString SourceDir();
 QString BinaryDir();
+
+// Makes the demo school's year 57 and seat 1 the current ones (BRUP_AnsId, BRUP_DwgId).
+void SetDemoYearAndSeat();
+// A fresh copy of the demo school as the global connection, on year 57 and seat 1.
+std::unique_ptr<TBrSQLConnection> ConnectDemo();
+// Forgets the messages shown by scripted dialogs and the answers still left to give.
+void ClearDialogs(TBrScriptedDialogs *dialogs);
+
+// The bytes of a file; empty when it cannot be read.
+QByteArray ReadFile(const QString &path);
+// Writes a file (the test fails when it cannot be opened).
+void WriteFile(const QString &path, const QByteArray &data);
 
 } // namespace EmsTest
