@@ -2,6 +2,7 @@
 // required fields, the importers' conversions, and the golden files our writer makes.
 #include "BrClientDataSet.h"
 #include "BrExceptions.h"
+#include "EmsTestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -43,12 +44,6 @@ TBrClientDataSet commission()
                   QVariant()});
     return ds;
 }
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 } // namespace
 
 class tst_BrClientDataSet : public QObject
@@ -73,7 +68,7 @@ private slots:
         if (qEnvironmentVariableIsSet("EMS_UPDATE_GOLDEN"))
             commission().SaveToFile(path, TBrCdsFormat(format));
         // Our writer still writes the reviewed bytes ...
-        QCOMPARE(commission().Save(TBrCdsFormat(format)), readAll(path));
+        QCOMPARE(commission().Save(TBrCdsFormat(format)), EmsTest::ReadFile(path));
         // ... and they read back as the importers expect.
         const TBrClientDataSet ds = TBrClientDataSet::LoadFromFile(path);
         QCOMPARE(ds.RecordCount(), 2);
@@ -100,8 +95,8 @@ private slots:
         const QString asCds = tmp.filePath(QStringLiteral("CMM.cds"));
         commission().SaveToFile(asXml, TBrCdsFormat::Binary);
         commission().SaveToFile(asCds, TBrCdsFormat::Xml);
-        QVERIFY(readAll(asXml).startsWith("\x96\x19\xE0\xBD"));
-        QVERIFY(readAll(asCds).startsWith("<?xml"));
+        QVERIFY(EmsTest::ReadFile(asXml).startsWith("\x96\x19\xE0\xBD"));
+        QVERIFY(EmsTest::ReadFile(asCds).startsWith("<?xml"));
         QCOMPARE(TBrClientDataSet::LoadFromFile(asXml).AsString(0, QStringLiteral("CODMECC")),
                  QStringLiteral("ABCD012345"));
         QCOMPARE(TBrClientDataSet::LoadFromFile(asCds).AsString(0, QStringLiteral("CODMECC")),

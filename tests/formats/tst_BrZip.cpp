@@ -1,6 +1,7 @@
 // ZIP archives: adding, extracting by mask, and archives that try to write elsewhere.
 #include "BrExceptions.h"
 #include "BrZip.h"
+#include "EmsTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,13 +25,6 @@ void rawZip(const QString &path, const QList<QPair<QByteArray, QByteArray>> &ent
     }
     QVERIFY(zip_close(z) == 0);
 }
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
 } // namespace
 
 class tst_BrZip : public QObject
@@ -43,8 +37,8 @@ private slots:
     {
         const QString dir = tmp.filePath(QStringLiteral("add"));
         QDir().mkpath(dir);
-        writeFile(dir + QStringLiteral("/CREDITI_X.TXT"), "flusso");
-        writeFile(dir + QStringLiteral("/CREDITI_X.OK"), "");
+        EmsTest::WriteFile(dir + QStringLiteral("/CREDITI_X.TXT"), "flusso");
+        EmsTest::WriteFile(dir + QStringLiteral("/CREDITI_X.OK"), "");
         TZip z;
         z.SetFilename(dir + QStringLiteral("/out.zip"));
         z.Add({dir + QStringLiteral("/CREDITI_X.TXT"), dir + QStringLiteral("/CREDITI_X.OK")});

@@ -3,6 +3,7 @@
 // with the success message.
 #include "BrClientDataSet.h"
 #include "BrDialogs.h"
+#include "EmsTestSupport.h"
 #include "UMain.h"
 
 #include <QDir>
@@ -14,19 +15,6 @@
 #include <QToolButton>
 
 namespace {
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
 TBrCdsField field(const QString &name, TBrCdsFieldType type, int width)
 {
     TBrCdsField f;
@@ -50,7 +38,7 @@ QString dataFolder(const QTemporaryDir &tmp, const QString &name,
     cmm.SaveToFile(dir + QLatin1Char('/') + cmmFile, TBrCdsFormat::Binary);
     for (const QString &f : TfMain::CommissionFiles()) {
         if (f != QLatin1String("CMM.cds"))
-            writeFile(dir + QLatin1Char('/') + f, f.toLatin1() + " dati");
+            EmsTest::WriteFile(dir + QLatin1Char('/') + f, f.toLatin1() + " dati");
     }
     return dir;
 }
@@ -116,7 +104,7 @@ private slots:
     void unreadableCommissionFile()
     {
         const QString data = dataFolder(tmp, QStringLiteral("bad"));
-        writeFile(data + QStringLiteral("/CMM.cds"), QByteArray("\x96\x19\xE0\xBD\x01", 5));
+        EmsTest::WriteFile(data + QStringLiteral("/CMM.cds"), QByteArray("\x96\x19\xE0\xBD\x01", 5));
         TfMain w(data);
         QVERIFY(w.FormShow());
         QCOMPARE(dlg->Messages.size(), 1);
@@ -144,8 +132,9 @@ private slots:
         expected.removeAll(QStringLiteral("PFL.cds"));
         expected.sort();
         QCOMPARE(QDir(target).entryList(QDir::Files, QDir::Name), expected);
-        QCOMPARE(readAll(target + QStringLiteral("VER.cds")), QByteArray("VER.cds dati"));
-        QCOMPARE(readAll(target + QStringLiteral("CMM.cds")), readAll(data + QStringLiteral("/CMM.cds")));
+        QCOMPARE(EmsTest::ReadFile(target + QStringLiteral("VER.cds")), QByteArray("VER.cds dati"));
+        QCOMPARE(EmsTest::ReadFile(target + QStringLiteral("CMM.cds")),
+                 EmsTest::ReadFile(data + QStringLiteral("/CMM.cds")));
     }
 
     void refusedNames_data()
@@ -195,7 +184,7 @@ private slots:
         const QString root = tmp.filePath(QStringLiteral("exists-root-") + QTest::currentDataTag());
         const QString target = root + QStringLiteral("/5A_ABCD012345_7/");
         QDir().mkpath(target);
-        writeFile(target + QStringLiteral("CAN.cds"), "vecchio");
+        EmsTest::WriteFile(target + QStringLiteral("CAN.cds"), "vecchio");
         auto w = open(data, root);
         QVERIFY(w);
         dlg->Answers = {answer};
@@ -205,7 +194,7 @@ private slots:
                                 "Continuare ?"));
         QCOMPARE(dlg->Messages.first().Kind, mtWarning);
         QCOMPARE(dlg->Messages.first().Buttons, mbYesNo);
-        QCOMPARE(readAll(target + QStringLiteral("CAN.cds")),
+        QCOMPARE(EmsTest::ReadFile(target + QStringLiteral("CAN.cds")),
                  copied ? QByteArray("CAN.cds dati") : QByteArray("vecchio"));
         QCOMPARE(dlg->Messages.size(), copied ? 2 : 1);
         QCOMPARE(w->isVisible(), !copied);
@@ -215,7 +204,7 @@ private slots:
     {
         const QString data = dataFolder(tmp, QStringLiteral("nofolder"));
         const QString root = tmp.filePath(QStringLiteral("a-file"));
-        writeFile(root, "x"); // a file where the root folder should be
+        EmsTest::WriteFile(root, "x"); // a file where the root folder should be
         auto w = open(data, root);
         QVERIFY(w);
         QTest::mouseClick(w->buSalva, Qt::LeftButton);

@@ -2,6 +2,7 @@
 // repair of VALUTAZ.TXT (and no second repair), the copy of the ten files, the folder question
 // answered by the script, parameter errors and failures.
 #include "BrDialogs.h"
+#include "EmsTestSupport.h"
 #include "vcFMain.h"
 
 #include <QDir>
@@ -16,19 +17,6 @@ namespace {
 QString fixtures()
 {
     return qEnvironmentVariable("EMS_SOURCE_DIR") + QStringLiteral("/tests/tools/fixtures/");
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(data);
 }
 
 // A fresh copy of the export folder (the checker repairs a file in place).
@@ -92,7 +80,7 @@ private slots:
         const QString folder = copyExport(tmp, QStringLiteral("full"));
         const QString target = tmp.filePath(QStringLiteral("copia"));
         QDir().mkpath(target);
-        writeFile(target + QStringLiteral("/CANDID.TXT"), "vecchio"); // overwritten
+        EmsTest::WriteFile(target + QStringLiteral("/CANDID.TXT"), "vecchio"); // overwritten
         dlg->FileAnswers = {target};
 
         TfmMain w(folder); // without a final separator
@@ -102,25 +90,25 @@ private slots:
         QVERIFY(w.ReportFileName().contains(QStringLiteral("zzz")));
         QVERIFY(QFile::exists(w.ReportFileName()));
         QCOMPARE(maskedReport(w),
-                 QString::fromUtf8(readAll(fixtures() + QStringLiteral("expcheck-report.txt"))));
+                 QString::fromUtf8(EmsTest::ReadFile(fixtures() + QStringLiteral("expcheck-report.txt"))));
         QCOMPARE(w.meOut->toPlainText().split(QLatin1Char('\n')), w.ReportLines());
 
         // Each record on one line, without its "~~"; the blank after a record end stays.
         const QByteArray repaired("rec1 part1 rec1 part2\r\n rec2\r\n");
-        QCOMPARE(readAll(folder + QStringLiteral("/VALUTAZ.TXT")), repaired);
+        QCOMPARE(EmsTest::ReadFile(folder + QStringLiteral("/VALUTAZ.TXT")), repaired);
 
         // The ten files copied under their own names (class.txt found without regard to case).
         for (const QString &name : TfmMain::ExportFiles())
             QVERIFY2(QFile::exists(target + QLatin1Char('/') + name), qPrintable(name));
-        QCOMPARE(readAll(target + QStringLiteral("/CANDID.TXT")), QByteArray("CANDID|dati\r\n"));
-        QCOMPARE(readAll(target + QStringLiteral("/CLASS.TXT")), QByteArray("CLASS|dati\r\n"));
-        QCOMPARE(readAll(target + QStringLiteral("/VALUTAZ.TXT")), repaired);
+        QCOMPARE(EmsTest::ReadFile(target + QStringLiteral("/CANDID.TXT")), QByteArray("CANDID|dati\r\n"));
+        QCOMPARE(EmsTest::ReadFile(target + QStringLiteral("/CLASS.TXT")), QByteArray("CLASS|dati\r\n"));
+        QCOMPARE(EmsTest::ReadFile(target + QStringLiteral("/VALUTAZ.TXT")), repaired);
 
         // A second run finds no record end left and leaves the file alone.
         dlg->FileAnswers.clear();
         TfmMain again(folder + QLatin1Char('/'));
         QVERIFY(again.FormCreate());
-        QCOMPARE(readAll(folder + QStringLiteral("/VALUTAZ.TXT")), repaired);
+        QCOMPARE(EmsTest::ReadFile(folder + QStringLiteral("/VALUTAZ.TXT")), repaired);
         QCOMPARE(maskedReport(again), maskedReport(w));
 
         if (qEnvironmentVariableIsSet("EMS_GRAB_DIR")) {
@@ -158,11 +146,11 @@ private slots:
         QFETCH(QByteArray, before);
         QFETCH(QByteArray, after);
         const QString folder = copyExport(tmp, QStringLiteral("repair-") + QTest::currentDataTag());
-        writeFile(folder + QStringLiteral("/VALUTAZ.TXT"), before);
+        EmsTest::WriteFile(folder + QStringLiteral("/VALUTAZ.TXT"), before);
         TfmMain w(folder);
         QVERIFY(w.FormCreate());
         QVERIFY(dlg->Messages.isEmpty());
-        QCOMPARE(readAll(folder + QStringLiteral("/VALUTAZ.TXT")), after);
+        QCOMPARE(EmsTest::ReadFile(folder + QStringLiteral("/VALUTAZ.TXT")), after);
     }
 
     void cancelledFolderCopiesNothing()
@@ -187,14 +175,14 @@ private slots:
         QVERIFY(lines.contains(QStringLiteral("VERIFICA DATI DELLA COMMISSIONE...")));
         QVERIFY(!lines.contains(QStringLiteral("VERIFICA DATI DEI CANDIDATI...")));
         // Neither the repair nor the copy ran.
-        QVERIFY(readAll(folder + QStringLiteral("/VALUTAZ.TXT")).contains("~~"));
+        QVERIFY(EmsTest::ReadFile(folder + QStringLiteral("/VALUTAZ.TXT")).contains("~~"));
         QCOMPARE(dlg->FileAnswers.size(), 1);
     }
 
     void missingFieldNamesFieldAndFile()
     {
         const QString folder = copyExport(tmp, QStringLiteral("nofield"));
-        writeFile(folder + QStringLiteral("/ver_comm.xml"),
+        EmsTest::WriteFile(folder + QStringLiteral("/ver_comm.xml"),
                   "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"sCmmDenom\" fieldtype=\"string\""
                   " WIDTH=\"50\"/></FIELDS></METADATA><ROWDATA/></DATAPACKET>");
         TfmMain w(folder);
@@ -242,7 +230,7 @@ private slots:
         TfmMain w(folder);
         QVERIFY(w.FormCreate());
         QVERIFY(dlg->Messages.isEmpty());
-        QCOMPARE(readAll(folder + QStringLiteral("/CANDID.TXT")), QByteArray("CANDID|dati\r\n"));
+        QCOMPARE(EmsTest::ReadFile(folder + QStringLiteral("/CANDID.TXT")), QByteArray("CANDID|dati\r\n"));
     }
 
     void stampaWritesTheReport()
@@ -254,7 +242,7 @@ private slots:
         w.show();
         QTest::mouseClick(w.buStampa, Qt::LeftButton);
         QVERIFY(dlg->Messages.isEmpty());
-        const QByteArray text = readAll(w.ReportFileName());
+        const QByteArray text = EmsTest::ReadFile(w.ReportFileName());
         QVERIFY(text.startsWith("VERIFICA DEI DATI ESPORTATI"));
         QCOMPARE(text, (w.ReportLines().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
     }
