@@ -15,8 +15,8 @@
 #include "BrSys.h"
 #include "BrWait.h"
 #include "BrWizard.h"
+#include "EmsTestGui.h"
 #include "EmsTestSupport.h"
-#include "UiTestHelpers.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -132,7 +132,7 @@ private slots:
         QVERIFY(!w.NextPage());
         w.ckAgree->setChecked(true);
         QVERIFY(w.buNext->isEnabled());
-        UiTest::Picture(&w, QStringLiteral("wizard"));
+        EmsTest::Picture(&w, QStringLiteral("wizard"));
         QTest::mouseClick(w.buNext, Qt::LeftButton);
         QCOMPARE(w.PageIndex(), 2);
         QVERIFY(w.buOk->isEnabled());
@@ -281,7 +281,7 @@ private slots:
         main.AddMDIChild(child)->resize(600, 380);
         QVERIFY(!main.mxOLBar->ItemEnabled(0, 1));
         QVERIFY(!main.mxOLBar->ClickItem(0, 1));
-        UiTest::Picture(&main, QStringLiteral("mdi-main"));
+        EmsTest::Picture(&main, QStringLiteral("mdi-main"));
         child->close();
     }
 
@@ -324,7 +324,7 @@ private slots:
         QCOMPARE(w->Maximum(), 4);
         QVERIFY(w->isVisible());
         QVERIFY(!w->isModal());
-        UiTest::Picture(w, QStringLiteral("wait-window"));
+        EmsTest::Picture(w, QStringLiteral("wait-window"));
         QPointer<TfmBrWait> alive(w);
         w->Free();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -344,7 +344,7 @@ private slots:
             l->edUser->clear();
             QTest::keyClicks(l->edUser, QStringLiteral("segreteria"));
             QTest::keyClicks(l->edPassword, QStringLiteral("segreta"));
-            UiTest::Picture(l, QStringLiteral("login"));
+            EmsTest::Picture(l, QStringLiteral("login"));
             QTest::mouseClick(l->buOk, Qt::LeftButton);
             return l->result();
         });
@@ -390,7 +390,7 @@ private slots:
         QCOMPARE(box->windowTitle(), QStringLiteral("Conferma"));
         QCOMPARE(box->defaultButton() ? box->defaultButton()->text() : QString(), defaultCaption);
         if (buttons == mbYesNo && defaultButton == mbNo)
-            UiTest::Picture(box.get(), QStringLiteral("message-dialog"));
+            EmsTest::Picture(box.get(), QStringLiteral("message-dialog"));
         // Through the service: the hook answers as the user would.
         TBrDialogService::SetInstance(new TBrGuiDialogs);
         BrSetModalHook([](QDialog *d) {

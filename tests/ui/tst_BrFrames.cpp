@@ -8,8 +8,8 @@
 #include "BrSQLConnection.h"
 #include "BrSimpleTabEdit.h"
 #include "BrTransaction.h"
+#include "EmsTestGui.h"
 #include "EmsTestSupport.h"
-#include "UiTestHelpers.h"
 
 #include <QFormLayout>
 #include <QHeaderView>
@@ -135,7 +135,7 @@ private slots:
         QTest::keyClicks(f.edData, QStringLiteral("15032025"));
         QTest::mouseClick(f.ckFlag, Qt::LeftButton, {}, QPoint(6, f.ckFlag->height() / 2));
         QVERIFY(f.ckFlag->isChecked());
-        UiTest::Picture(frame.get(), QStringLiteral("frame-detail-inserting"));
+        EmsTest::Picture(frame.get(), QStringLiteral("frame-detail-inserting"));
         QVERIFY(frame->xacPost->Execute());
         QCOMPARE(f.qc->State(), dsBrowse);
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM TUI_TEST WHERE SUIDESC = 'NUOVA RIGA' "
@@ -327,7 +327,7 @@ private slots:
         QVERIFY(frame->xacLast->Execute());
         QCOMPARE(frame->grFrame->model()->rowCount(), 400);
         QCOMPARE(frame->grFrame->currentIndex().row(), 399);
-        UiTest::Picture(frame.get(), QStringLiteral("frame-grid"));
+        EmsTest::Picture(frame.get(), QStringLiteral("frame-grid"));
     }
 
     void sortIndexInTheStatement()
@@ -423,7 +423,7 @@ private slots:
         frame->RebuildOrder();
         QCOMPARE(value(QStringLiteral("SELECT LIST(IUIORD, ',') FROM (SELECT IUIORD FROM TUI_TEST ORDER BY IUIID)")).toString(),
                  QStringLiteral("1,2,3,4"));
-        UiTest::Picture(frame.get(), QStringLiteral("frame-ordered-grid"));
+        EmsTest::Picture(frame.get(), QStringLiteral("frame-ordered-grid"));
     }
 
     void rebuildOrderIsOneTransaction()
@@ -455,7 +455,7 @@ private slots:
             QVERIFY(a->Locked() && !a->isVisible() && !a->Execute());
         QVERIFY(frame->xacNext->Execute());
         QCOMPARE(f.qc->RecNo(), 2);
-        UiTest::Picture(frame.get(), QStringLiteral("frame-readonly-grid"));
+        EmsTest::Picture(frame.get(), QStringLiteral("frame-readonly-grid"));
     }
 
     void simpleTableEditorWritesRows()
@@ -479,7 +479,7 @@ private slots:
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM TPRS_PRESENTAZ WHERE SPRSDESC IN ('Interno', 'Esterno')")).toInt(), 2);
         QVERIFY(value(QStringLiteral("SELECT MIN(IPRSID) FROM TPRS_PRESENTAZ")).toInt() > 0);
         frame.ShowGrid();
-        UiTest::Picture(&frame, QStringLiteral("simple-table-editor"));
+        EmsTest::Picture(&frame, QStringLiteral("simple-table-editor"));
     }
 };
 

@@ -9,8 +9,8 @@
 #include "BrQueryCollection.h"
 #include "BrSQLConnection.h"
 #include "BrSearch.h"
+#include "EmsTestGui.h"
 #include "EmsTestSupport.h"
-#include "UiTestHelpers.h"
 
 #include <QDialog>
 #include <QHeaderView>
@@ -207,7 +207,7 @@ private slots:
             shown = qobject_cast<TfmBrSearch *>(d);
             QTest::keyClicks(shown->edSearch, QStringLiteral("sconto"));
             QTest::keyClick(shown->edSearch, Qt::Key_Return);
-            UiTest::Picture(shown, QStringLiteral("search-form"));
+            EmsTest::Picture(shown, QStringLiteral("search-form"));
             if (shown->ResultCount() != 2)
                 return int(QDialog::Rejected);
             shown->grSearch->selectRow(1);

@@ -5,7 +5,7 @@
 #include "BrFrames.h"
 #include "BrMemDataSet.h"
 #include "BrMultiSelect.h"
-#include "UiTestHelpers.h"
+#include "EmsTestGui.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -75,7 +75,7 @@ private slots:
             QTest::keyClick(f->grSelect, Qt::Key_Space);
             if (f->CheckedCount() != 2)
                 return -2;
-            UiTest::Picture(f, QStringLiteral("multi-select"));
+            EmsTest::Picture(f, QStringLiteral("multi-select"));
             QTest::mouseClick(f->buOk, Qt::LeftButton);
             return f->result();
         });
@@ -128,7 +128,7 @@ private slots:
         QCOMPARE(f.GetLeftListCount(), 3);
         QCOMPARE(f.ItemsData(true), (QVariantList{12, 14}));
         QCOMPARE(f.GetRightListSelected(), 2);
-        UiTest::Picture(&f, QStringLiteral("double-list"));
+        EmsTest::Picture(&f, QStringLiteral("double-list"));
         f.MoveAll(true);
         QCOMPARE(f.GetRightListCount(), 5);
         f.MoveAll(false);

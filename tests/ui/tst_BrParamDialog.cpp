@@ -7,8 +7,8 @@
 #include "BrParamDialog.h"
 #include "BrParamManager.h"
 #include "BrSQLConnection.h"
+#include "EmsTestGui.h"
 #include "EmsTestSupport.h"
-#include "UiTestHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -102,7 +102,7 @@ private slots:
             qobject_cast<QDateEdit *>(pd->Editor(QStringLiteral("EMSP_ReportDate")))->setDate(QDate(2009, 6, 30));
             qobject_cast<QCheckBox *>(pd->Editor(QStringLiteral("EMSP_DefaultTerremoto")))->setChecked(true);
             QTest::keyClicks(pd->Editor(QStringLiteral("EMSP_Intestazione")), QStringLiteral("Liceo statale"));
-            UiTest::Picture(pd, QStringLiteral("parameter-dialog"));
+            EmsTest::Picture(pd, QStringLiteral("parameter-dialog"));
             QTest::mouseClick(pd->buOk, Qt::LeftButton);
             return pd->result();
         });
@@ -160,7 +160,7 @@ private slots:
         QTest::keyClick(w.cbAnniScolastici, Qt::Key_Down);
         QCOMPARE(w.GetSelectedAnsId(), 50);
         QCOMPARE(changes, 1);
-        UiTest::Picture(&w, QStringLiteral("school-year-window"));
+        EmsTest::Picture(&w, QStringLiteral("school-year-window"));
     }
 };
 
