@@ -22,9 +22,7 @@ class tst_EmsLookupFrames : public QObject
 private slots:
     void initTestCase()
     {
-        c = EmsTest::Connect(EmsTest::FreshDatabase(true));
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), 57);
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), 1);
+        c = EmsTest::ConnectDemo();
         TBrScriptedDialogs::Install();
     }
 

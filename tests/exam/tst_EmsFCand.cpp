@@ -66,9 +66,7 @@ class tst_EmsFCand : public QObject
 private slots:
     void initTestCase()
     {
-        c = EmsTest::Connect(EmsTest::FreshDatabase(true));
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), 57);
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), 1);
+        c = EmsTest::ConnectDemo();
         dlg = TBrScriptedDialogs::Install();
         registerEmsCoreForms();
         registerEmsExamForms();
@@ -76,8 +74,7 @@ private slots:
 
     void init()
     {
-        dlg->Messages.clear();
-        dlg->Answers.clear();
+        EmsTest::ClearDialogs(dlg);
         xgvmGlobalVar().SetValues(QStringLiteral("EMSP_DefaultTerremoto"), false);
         xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), 1);
     }
@@ -329,16 +326,16 @@ private slots:
         auto w = open();
         w->resize(1180, 800);
         TfrEmsCandList *f = w->frEmsCandListCand;
-        ExamTest::Picture(w.get(), QStringLiteral("candidati-elenco"));
+        EmsTest::Picture(w.get(), QStringLiteral("candidati-elenco"));
         f->xqcCand->Next();
         f->xqcCand->Next();
         f->ShowDetail();
         f->PageControl1->setCurrentWidget(f->tsResults);
-        ExamTest::Picture(w.get(), QStringLiteral("candidati-risultati"));
+        EmsTest::Picture(w.get(), QStringLiteral("candidati-risultati"));
         f->PageControl1->setCurrentIndex(2);
-        ExamTest::Picture(w.get(), QStringLiteral("candidati-dati-esame"));
+        EmsTest::Picture(w.get(), QStringLiteral("candidati-dati-esame"));
         f->PageControl1->setCurrentIndex(0);
-        ExamTest::Picture(w.get(), QStringLiteral("candidati-curricolo"));
+        EmsTest::Picture(w.get(), QStringLiteral("candidati-curricolo"));
     }
 };
 

@@ -1,7 +1,6 @@
 // The curricula cloning wizard, opened from the curricula window on the demo school.
 #include "BrApplication.h"
 #include "BrDialogs.h"
-#include "BrGlobalVar.h"
 #include "EmsFCloneCurricoli.h"
 #include "EmsFCurricoli.h"
 #include "EmsRCurricoli.h"
@@ -35,16 +34,13 @@ class tst_EmsFCloneCurricoli : public QObject
 private slots:
     void initTestCase()
     {
-        c = EmsTest::Connect(EmsTest::FreshDatabase(true));
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), 57);
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), 1);
+        c = EmsTest::ConnectDemo();
         dlg = TBrScriptedDialogs::Install();
     }
 
     void init()
     {
-        dlg->Messages.clear();
-        dlg->Answers.clear();
+        EmsTest::ClearDialogs(dlg);
     }
 
     void cleanup() { BrSetModalHook(nullptr); }

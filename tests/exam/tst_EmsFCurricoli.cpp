@@ -1,7 +1,6 @@
 // The curricula window on the demo school: the year chooser, curricula and their ordered
 // subjects, "Totale ore", "Duplica" and its transaction.
 #include "BrDialogs.h"
-#include "BrGlobalVar.h"
 #include "BrLookupEdit.h"
 #include "BrSearch.h"
 #include "EmsFCurricoli.h"
@@ -36,16 +35,13 @@ class tst_EmsFCurricoli : public QObject
 private slots:
     void initTestCase()
     {
-        c = EmsTest::Connect(EmsTest::FreshDatabase(true));
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), 57);
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), 1);
+        c = EmsTest::ConnectDemo();
         dlg = TBrScriptedDialogs::Install();
     }
 
     void init()
     {
-        dlg->Messages.clear();
-        dlg->Answers.clear();
+        EmsTest::ClearDialogs(dlg);
     }
 
     void showsTheCurrentYearAndFollowsTheCombo()
@@ -80,7 +76,7 @@ private slots:
         QVERIFY(mat->Active() && mat->IsEmpty());
         chooseYear(w, 56);
         QCOMPARE(cur->RecordCount() > 0, true);
-        ExamTest::Picture(&w, QStringLiteral("curricoli"));
+        EmsTest::Picture(&w, QStringLiteral("curricoli"));
     }
 
     void insertBelongsToTheChosenYearAndSubjectsAreOrdered()

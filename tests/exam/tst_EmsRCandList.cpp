@@ -33,9 +33,7 @@ class tst_EmsRCandList : public QObject
 private slots:
     void initTestCase()
     {
-        c = EmsTest::Connect(EmsTest::FreshDatabase(true));
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), 57);
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), 1);
+        c = EmsTest::ConnectDemo();
         dlg = TBrScriptedDialogs::Install();
         // No candidate starts with a test type the rule refuses.
         c->ExecSQL(QStringLiteral("UPDATE TCan_Candidati SET sCanTpLic = NULL"));
@@ -43,8 +41,7 @@ private slots:
 
     void init()
     {
-        dlg->Messages.clear();
-        dlg->Answers.clear();
+        EmsTest::ClearDialogs(dlg);
         xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), 57);
     }
 

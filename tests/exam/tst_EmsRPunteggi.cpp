@@ -74,8 +74,7 @@ private slots:
 
     void init()
     {
-        dlg->Messages.clear();
-        dlg->Answers.clear();
+        EmsTest::ClearDialogs(dlg);
         xgvmGlobalVar().SetValues(QStringLiteral("EMSP_DefaultTerremoto"), false);
         setYear(57);
     }

@@ -46,9 +46,7 @@ private slots:
     void initTestCase()
     {
         TBrScriptedDialogs::Install();
-        c = EmsTest::Connect(EmsTest::FreshDatabase(true));
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), 57);
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), 1);
+        c = EmsTest::ConnectDemo();
         m = std::make_unique<TdmEmsRpt>();
         QVERIFY(m->StatementsSet());
         QCOMPARE(dmEmsRpt, m.get());
@@ -58,8 +56,7 @@ private slots:
 
     void init()
     {
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), 57);
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), 1);
+        EmsTest::SetDemoYearAndSeat();
         m->RefreshReportSQL();
     }
 

@@ -50,9 +50,7 @@ private slots:
     void initTestCase()
     {
         TBrScriptedDialogs::Install();
-        c = EmsTest::Connect(EmsTest::FreshDatabase(true));
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), 57);
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), 1);
+        c = EmsTest::ConnectDemo();
         xgvmGlobalVar().SetValues(QStringLiteral("EMSP_ReportToday"), false);
         xgvmGlobalVar().SetValues(QStringLiteral("EMSP_ReportDate"), QDate(2027, 7, 5));
         xgvmGlobalVar().SetValues(QStringLiteral("EMSP_ReportDateFormat"), QStringLiteral("d mmmm yyyy"));
