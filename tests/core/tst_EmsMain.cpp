@@ -14,6 +14,7 @@
 #include "EmsMAtt.h"
 #include "EmsMConn.h"
 #include "EmsMParams.h"
+#include "EmsTestProgram.h"
 #include "EmsTestSupport.h"
 
 #include <QDir>
@@ -80,16 +81,7 @@ class tst_EmsMain : public QObject
 
     void stop()
     {
-        delete fmEmsMain;
-        fmEmsMain = nullptr;
-        delete dmEmsAtt;
-        dmEmsAtt = nullptr;
-        delete dmEmsParams;
-        dmEmsParams = nullptr;
-        delete dmEmsConn;
-        dmEmsConn = nullptr;
-        SetBrGlobConn(nullptr);
-        SetBrDefaultParamManager(nullptr);
+        EmsTest::StopProgram();
         onDialog = nullptr;
     }
 

@@ -15,6 +15,7 @@
 #include "EmsMConn.h"
 #include "EmsMParams.h"
 #include "EmsMRpt.h"
+#include "EmsTestProgram.h"
 #include "EmsTestSupport.h"
 #include "EmsUReports.h"
 #include "EmsURptUtil.h"
@@ -55,17 +56,7 @@ class tst_EmsUReports : public QObject
 
     void stop()
     {
-        delete fmEmsMain;
-        fmEmsMain = nullptr;
-        delete dmEmsRpt;
-        delete dmEmsAtt;
-        dmEmsAtt = nullptr;
-        delete dmEmsParams;
-        dmEmsParams = nullptr;
-        delete dmEmsConn;
-        dmEmsConn = nullptr;
-        SetBrGlobConn(nullptr);
-        SetBrDefaultParamManager(nullptr);
+        EmsTest::StopProgram([] { delete dmEmsRpt; });
         TBrParamManager::SetDialogRunner(nullptr);
     }
 
