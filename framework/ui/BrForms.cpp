@@ -243,6 +243,22 @@ void TfmBrDialog::ButtonClicked(TBrButton *button)
         done(m_modalResult);
 }
 
+void TfmBrDialog::done(int result)
+{
+    const bool save = result == mrOk || result == mrYes;
+    const auto sets = findChildren<TBrDataSet *>();
+    for (TBrDataSet *ds : sets) {
+        if (ds->State() != dsEdit && ds->State() != dsInsert)
+            continue;
+        if (!BrGuard([ds, save] { save ? ds->Post() : ds->Cancel(); })
+            || ds->State() == dsEdit || ds->State() == dsInsert) {
+            m_modalResult = mrNone;
+            return;
+        }
+    }
+    QDialog::done(result);
+}
+
 void TfmBrDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);

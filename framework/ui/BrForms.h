@@ -147,6 +147,10 @@ public:
     int Execute();
     int HelpContext = 0;
 
+    // Closes with a result; edits still open in the dialog's datasets are saved first when the
+    // result is OK or Yes (a refused save keeps the dialog open) and dropped otherwise.
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void ButtonClicked(TBrButton *button);

@@ -1,0 +1,178 @@
+// Keyboard use of frames and dialogs: insert and edit keys, Esc and Enter inside a dialog.
+#include "BrApplication.h"
+#include "BrDBControls.h"
+#include "BrDialogs.h"
+#include "BrForms.h"
+#include "BrFrames.h"
+#include "BrQueryCollection.h"
+#include "BrSQLConnection.h"
+#include "BrTransaction.h"
+#include "EmsTestGui.h"
+#include "EmsTestSupport.h"
+
+#include <QSqlQuery>
+#include <QVBoxLayout>
+#include <QTest>
+
+class tst_BrKeyboard : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TBrSQLConnection> c;
+    TBrScriptedDialogs *dlg = nullptr;
+
+    void fill(int n)
+    {
+        c->ExecSQL(QStringLiteral("DELETE FROM TUK_TEST"));
+        for (int i = 1; i <= n; ++i)
+            c->ExecSQL(QStringLiteral("INSERT INTO TUK_TEST (IUKID, SUKDESC) VALUES (:ID, :D)"),
+                       {{QStringLiteral("ID"), i}, {QStringLiteral("D"), QStringLiteral("RIGA %1").arg(i)}});
+    }
+
+    struct Fixture
+    {
+        TfrBrDBRWGrid *frame = nullptr;
+        TBrQueryCollection *qc = nullptr;
+        TBrDBEdit *edDesc = nullptr;
+    };
+
+    void build(Fixture &f, QWidget *parent)
+    {
+        f.frame = new TfrBrDBRWGrid(parent);
+        f.qc = new TBrQueryCollection(f.frame);
+        f.qc->Name = QStringLiteral("xqcTest");
+        f.qc->SetConnection(c.get());
+        f.qc->SetCommandText(QStringLiteral("SELECT IUKID, SUKDESC FROM TUK_TEST ORDER BY IUKID"));
+        f.qc->AutoBuildSQL = true;
+        f.frame->xdsMain->SetDataSet(f.qc);
+        f.frame->grFrame->Columns().Add(QStringLiteral("SUKDESC"), QStringLiteral("Descrizione"), 200);
+        f.frame->grFrame->ColumnsChanged();
+        f.edDesc = new TBrDBEdit(f.frame->tsDetail);
+        f.frame->AddDetailRow(QStringLiteral("Descrizione"), f.edDesc);
+        f.edDesc->SetDataSource(f.frame->xdsMain);
+        f.edDesc->SetDataField(QStringLiteral("SUKDESC"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        c = EmsTest::Connect(EmsTest::FreshDatabase());
+        c->ExecSQL(QStringLiteral("CREATE TABLE TUK_TEST (IUKID INTEGER NOT NULL PRIMARY KEY, "
+                                  "SUKDESC VARCHAR(20))"));
+    }
+
+    void init() { dlg = TBrScriptedDialogs::Install(); }
+
+    void insertKeyFocusesTheDetailAndEscCancels()
+    {
+        fill(2);
+        QWidget w;
+        auto *lay = new QVBoxLayout(&w);
+        Fixture f;
+        build(f, &w);
+        lay->addWidget(f.frame);
+        w.resize(500, 400);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        f.qc->Open();
+        f.frame->grFrame->setFocus();
+        QTest::keyClick(f.frame->grFrame, Qt::Key_Insert);
+        QCOMPARE(f.qc->State(), dsInsert);
+        QCOMPARE(f.frame->pcMain->currentWidget(), f.frame->tsDetail);
+        QCOMPARE(QApplication::focusWidget(), f.edDesc);
+        QTest::keyClicks(f.edDesc, QStringLiteral("NUOVA"));
+        QTest::keyClick(f.edDesc, Qt::Key_Escape);
+        QCOMPARE(f.qc->State(), dsBrowse);
+        QCOMPARE(c->SelectValue(QStringLiteral("SELECT COUNT(*) FROM TUK_TEST")).toInt(), 2);
+
+        // Enter on a grid row edits it, with the focus in the detail.
+        f.frame->ShowGrid();
+        f.frame->grFrame->setFocus();
+        QTest::keyClick(f.frame->grFrame, Qt::Key_Return);
+        QCOMPARE(f.qc->State(), dsEdit);
+        QCOMPARE(f.frame->pcMain->currentWidget(), f.frame->tsDetail);
+        QCOMPARE(QApplication::focusWidget(), f.edDesc);
+        QVERIFY(dlg->Messages.isEmpty());
+    }
+
+    // Enter in a detail edit of a frame inside an OK / Cancel dialog: the edit is saved before
+    // the dialog closes with OK.
+    void enterInADialogSavesTheEditFirst()
+    {
+        fill(2);
+        auto *d = new TfmBrOkCancDlg;
+        Fixture f;
+        build(f, d->paClient);
+        d->ClientLayout()->addWidget(f.frame);
+        f.qc->Open();
+        bool closed = false;
+        BrSetModalHook([&](QDialog *dd) {
+            dd->show();
+            dd->activateWindow();
+            if (!QTest::qWaitForWindowActive(dd))
+                return int(mrNone);
+            f.frame->ShowDetail();
+            f.edDesc->selectAll();
+            QTest::keyClicks(f.edDesc, QStringLiteral("CON INVIO"));
+            QTest::keyClick(f.edDesc, Qt::Key_Return);
+            closed = !dd->isVisible();
+            return dd->result();
+        });
+        const int r = d->Execute();
+        BrSetModalHook({});
+        QVERIFY(closed);
+        QCOMPARE(r, int(mrOk));
+        QCOMPARE(c->SelectValue(QStringLiteral("SELECT SUKDESC FROM TUK_TEST WHERE IUKID = 1")).toString(),
+                 QStringLiteral("CON INVIO"));
+        QVERIFY(dlg->Messages.isEmpty());
+    }
+
+    // A save refused by the validation keeps the dialog open; Esc drops the edit, a second Esc
+    // closes the dialog.
+    void refusedSaveKeepsTheDialogOpen()
+    {
+        fill(2);
+        auto *d = new TfmBrOkCancDlg;
+        Fixture f;
+        build(f, d->paClient);
+        d->ClientLayout()->addWidget(f.frame);
+        f.edDesc->OnValidate = [&](QObject *, bool &valid, QString &message) {
+            valid = f.edDesc->text().size() >= 3;
+            if (!valid)
+                message = QStringLiteral("Descrizione troppo corta");
+        };
+        f.qc->Open();
+        QList<int> states;
+        QList<bool> visible;
+        BrSetModalHook([&](QDialog *dd) {
+            dd->show();
+            dd->activateWindow();
+            if (!QTest::qWaitForWindowActive(dd))
+                return int(mrNone);
+            f.frame->ShowDetail();
+            f.edDesc->selectAll();
+            QTest::keyClicks(f.edDesc, QStringLiteral("X"));
+            QTest::keyClick(f.edDesc, Qt::Key_Return);
+            states << f.qc->State();
+            visible << dd->isVisible();
+            QTest::keyClick(f.edDesc, Qt::Key_Escape);
+            states << f.qc->State();
+            visible << dd->isVisible();
+            QTest::keyClick(f.edDesc, Qt::Key_Escape);
+            visible << dd->isVisible();
+            return dd->isVisible() ? int(mrNone) : dd->result();
+        });
+        const int r = d->Execute();
+        BrSetModalHook({});
+        QCOMPARE(states, (QList<int>{dsEdit, dsBrowse}));
+        QCOMPARE(visible, (QList<bool>{true, true, false}));
+        QCOMPARE(r, int(mrCancel));
+        QCOMPARE(dlg->Texts(), QStringList{QStringLiteral("Descrizione troppo corta")});
+        QCOMPARE(c->SelectValue(QStringLiteral("SELECT SUKDESC FROM TUK_TEST WHERE IUKID = 1")).toString(),
+                 QStringLiteral("RIGA 1"));
+    }
+};
+
+QTEST_MAIN(tst_BrKeyboard)
+#include "tst_BrKeyboard.moc"
