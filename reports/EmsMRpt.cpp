@@ -123,15 +123,18 @@ QHash<QString, QString> buildStatements()
         "INNER JOIN TPST_PIANISTUDIO PST ON PST.IPSTID = CP.IPSTID "
         "WHERE CAN.DSTART = ::CURR_DSTART AND CAN.DEND = ::CURR_DEND AND CLS.IDWGID = ::CURR_DWG) X "
         "ORDER BY X.SORTKEY, X.CMMDESC");
+    // Computed texts as VARCHAR: a CHAR literal would come back padded.
+    const QString unanimity = QStringLiteral(
+        "CAST(CASE CR$.LCREUNANIMCRE WHEN 1 THEN 'U' WHEN 0 THEN 'M' END AS VARCHAR(1))");
     s[QStringLiteral("qquANA")] = QStringLiteral(
         "SELECT ANA.IANAID, ANA.SANACODFISCALE, ANA.SANANOME, ANA.SANACOGNOME, ANA.DANANASCITA, "
         "ANA.ISRPCID, CAG.SANACAGCODE, SEX.SSEXSDESC, SEX.SSEXLDESC, "
-        "(SELECT FIRST 1 CASE WHEN CIT.ISTAID = 1 AND STA.SSTACEE = 'CEE' THEN 'I' "
-        "WHEN CIT.ISTAID <> 1 AND STA.SSTACEE = 'CEE' THEN 'E' ELSE 'N' END "
+        "(SELECT FIRST 1 CAST(CASE WHEN CIT.ISTAID = 1 AND STA.SSTACEE = 'CEE' THEN 'I' "
+        "WHEN CIT.ISTAID <> 1 AND STA.SSTACEE = 'CEE' THEN 'E' ELSE 'N' END AS VARCHAR(1)) "
         "FROM TANACITT CIT INNER JOIN TSTA_STATI STA ON STA.ISTAID = CIT.ISTAID "
         "WHERE CIT.IANAID = ANA.IANAID) AS CITT, "
-        "CASE WHEN THD.ITHDID = 91 THEN 'CH' WHEN THD.ITHDID = 92 THEN 'DH' "
-        "WHEN THD.ITHDID IN (93, 94, 95) THEN 'EH' END AS TIPO_HANDICAP, "
+        "CAST(CASE WHEN THD.ITHDID = 91 THEN 'CH' WHEN THD.ITHDID = 92 THEN 'DH' "
+        "WHEN THD.ITHDID IN (93, 94, 95) THEN 'EH' END AS VARCHAR(2)) AS TIPO_HANDICAP, "
         "CASE WHEN HDG.SHDGCODICE IN ('1', '2', '3', '4') THEN HDG.SHDGCODICE END AS GRADO_HANDICAP, "
         "%1 AS INTEGR_CRESCO, %2 AS UNANIM_CRESCO, %3 AS UNANIM_CRESCO_4ANNO, "
         "%4 AS UNANIM_CRESCO_3ANNO, ANA.SANACODALUSIDI, %5 AS MEDIA_VOTI_5, %6 AS MEDIA_VOTI_4, "
@@ -146,10 +149,10 @@ QHash<QString, QString> buildStatements()
         "LEFT JOIN TTHD_TPLGHDCDETT THD ON THD.ITHDID = HDC.IHDCID "
         "LEFT JOIN THDG_GRADOHANDICAP HDG ON HDG.IHDGID = AH.IHDGID "
         "WHERE ANA.IANAID = :IANAID")
-        .arg(latestSituation(QStringLiteral("IIF(COALESCE(CR$.ICRERECUP, 0) > 0, 'Sì', NULL)"), 5, true),
-             latestSituation(QStringLiteral("CASE CR$.LCREUNANIMCRE WHEN 1 THEN 'U' WHEN 0 THEN 'M' END"), 5, true),
-             latestSituation(QStringLiteral("CASE CR$.LCREUNANIMCRE WHEN 1 THEN 'U' WHEN 0 THEN 'M' END"), 4, false),
-             latestSituation(QStringLiteral("CASE CR$.LCREUNANIMCRE WHEN 1 THEN 'U' WHEN 0 THEN 'M' END"), 3, false),
+        .arg(latestSituation(QStringLiteral("CAST(IIF(COALESCE(CR$.ICRERECUP, 0) > 0, 'Sì', NULL) AS VARCHAR(2))"), 5, true),
+             latestSituation(unanimity, 5, true),
+             latestSituation(unanimity, 4, false),
+             latestSituation(unanimity, 3, false),
              latestSituation(QStringLiteral("S$.SSITVOTO"), 5, true),
              latestSituation(QStringLiteral("S$.SSITVOTO"), 4, true),
              latestSituation(QStringLiteral("S$.SSITVOTO"), 3, true));

@@ -276,6 +276,36 @@ private slots:
         m->CloseReportDataSets();
     }
 
+    // The computed texts of the person are exactly the short codes, without padding.
+    void personCodesAreExactTexts()
+    {
+        QHash<QString, QSet<QString>> seen;
+        const QStringList codes = {"CITT", "TIPO_HANDICAP", "INTEGR_CRESCO", "UNANIM_CRESCO",
+                                   "UNANIM_CRESCO_4ANNO", "UNANIM_CRESCO_3ANNO"};
+        m->qquANA->Open();
+        m->qcdCand->Open();
+        for (; !m->qcdCand->Eof(); m->qcdCand->Next()) {
+            for (; !m->qquANA->Eof(); m->qquANA->Next()) {
+                for (const QString &f : codes) {
+                    const TBrField *field = m->qquANA->FieldByName(f);
+                    if (!field->IsNull())
+                        seen[f].insert(field->AsString());
+                }
+            }
+        }
+        m->CloseReportDataSets();
+        const QSet<QString> yesNo = {"U", "M"};
+        QVERIFY(seen.value("CITT").contains("I"));
+        QVERIFY(seen.value("CITT").subtract({"I", "E", "N"}).isEmpty());
+        QVERIFY(seen.value("TIPO_HANDICAP").contains("CH"));
+        QVERIFY(seen.value("TIPO_HANDICAP").subtract({"CH", "DH", "EH"}).isEmpty());
+        QCOMPARE(seen.value("INTEGR_CRESCO"), QSet<QString>{QStringLiteral("Sì")});
+        for (const char *f : {"UNANIM_CRESCO", "UNANIM_CRESCO_4ANNO", "UNANIM_CRESCO_3ANNO"}) {
+            QVERIFY2(seen.value(f).contains("U"), f);
+            QVERIFY2(QSet<QString>(seen.value(f)).subtract(yesNo).isEmpty(), f);
+        }
+    }
+
     void startWithoutSchoolYear()
     {
         xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), QVariant());
