@@ -181,10 +181,6 @@ TfmBrSearch::TfmBrSearch(QWidget *parent)
     resize(560, 420);
 
     connect(buSearch, &QPushButton::clicked, this, [this] { BrGuard([this] { Search(); }); });
-    connect(edSearch, &QLineEdit::returnPressed, this, [this] {
-        BrGuard([this] { Search(); });
-        grSearch->setFocus();
-    });
     connect(buOk, &QPushButton::clicked, this, [this] {
         if (!SelectedKey().isNull())
             accept();
@@ -203,11 +199,19 @@ TfmBrSearch::~TfmBrSearch() = default;
 
 bool TfmBrSearch::eventFilter(QObject *watched, QEvent *event)
 {
-    // Down arrow from the search text goes to the rows.
-    if (watched == edSearch && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down) {
-        grSearch->setFocus();
-        return true;
+    if (watched == edSearch && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        // Down arrow from the search text goes to the rows.
+        if (key == Qt::Key_Down) {
+            grSearch->setFocus();
+            return true;
+        }
+        // Enter searches and goes to the rows; it does not choose a row (no default button).
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            BrGuard([this] { Search(); });
+            grSearch->setFocus();
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -5,6 +5,7 @@
 #include "BrForms.h"
 #include "BrFrames.h"
 #include "BrQueryCollection.h"
+#include "BrSearch.h"
 #include "BrSQLConnection.h"
 #include "BrTransaction.h"
 #include "EmsTestGui.h"
@@ -171,6 +172,33 @@ private slots:
         QCOMPARE(dlg->Texts(), QStringList{QStringLiteral("Descrizione troppo corta")});
         QCOMPARE(c->SelectValue(QStringLiteral("SELECT SUKDESC FROM TUK_TEST WHERE IUKID = 1")).toString(),
                  QStringLiteral("RIGA 1"));
+    }
+
+    // Enter in the search text searches and leaves the choice to the user: the first row is not
+    // taken at once; Enter on a row then chooses it.
+    void enterInTheSearchTextSearchesOnly()
+    {
+        fill(12);
+        TfmBrSearch form;
+        form.SetConnection(c.get());
+        form.SetSQL(QStringLiteral("SELECT IUKID, SUKDESC FROM TUK_TEST WHERE ##WHERE## ORDER BY IUKID"));
+        form.FindField(QStringLiteral("SUKDESC"))->Visible = true;
+        form.FindField(QStringLiteral("SUKDESC"))->Indexed = true;
+        form.Search();
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.edSearch->setFocus();
+        QTest::keyClicks(form.edSearch, QStringLiteral("RIGA 1"));
+        QTest::keyClick(form.edSearch, Qt::Key_Return);
+        QVERIFY(form.isVisible());
+        QCOMPARE(form.ResultCount(), 4); // RIGA 1, 10, 11, 12
+        QCOMPARE(QApplication::focusWidget(), form.grSearch);
+        QTest::keyClick(form.grSearch, Qt::Key_Down);
+        QTest::keyClick(form.grSearch, Qt::Key_Return);
+        QVERIFY(!form.isVisible());
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(form.SelectedKey().toInt(), 10);
     }
 };
 
