@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -160,7 +161,16 @@ void TBrAttShell::DoExecute()
         p.start();
         if (!p.waitForStarted())
             throw EBrError(QStringLiteral("Impossibile avviare %1: %2").arg(target, p.errorString()));
-        p.waitForFinished(-1);
+        // The windows keep painting while the program runs; the user's input waits for its end.
+        if (p.state() != QProcess::NotRunning) {
+            QEventLoop loop;
+            QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
+            QObject::connect(&p, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            if (p.state() != QProcess::NotRunning)
+                loop.exec(QEventLoop::ExcludeUserInputEvents);
+            QApplication::restoreOverrideCursor();
+        }
         LastExitCode = p.exitCode();
         return;
     }

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QLabel>
 
@@ -258,6 +259,26 @@ private slots:
         // Started without waiting.
         TBrAttShell *detached = cat.AddShell(p, "xasTrue", 30, "Vero", "/bin/true");
         QVERIFY(detached->Execute());
+    }
+
+    // Waiting for the end of a program keeps the event loop running (timers, painting) and
+    // gives its exit code.
+    void waitingForAProgramKeepsTheWindowsAlive()
+    {
+        TdmBrAttivazioni cat;
+        TBrApgPage *p = cat.AddPage("xpgTools", "Strumenti", 10);
+        TBrAttShell *sh = cat.AddShell(p, "xasSleep", 10, "Attesa", "/bin/sh");
+        sh->WaitEndOfProcess = true;
+        sh->Param = QStringLiteral("-c \"sleep 0.3; exit 3\"");
+        int ticks = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
+        timer.start(20);
+        QVERIFY(sh->Execute());
+        timer.stop();
+        QCOMPARE(sh->LastExitCode, 3);
+        QVERIFY(ticks >= 3);
+        QVERIFY(dlg->Messages.isEmpty());
     }
 
     void reportAndComponentItems()
