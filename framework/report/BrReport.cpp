@@ -297,6 +297,21 @@ QStringList TfrPreparedPage::Texts() const
     return out;
 }
 
+int TfrReport::FindText(const QString &text, int fromPage) const
+{
+    const int count = PageCount();
+    if (text.isEmpty() || count == 0)
+        return -1;
+    for (int n = 0; n < count; ++n) {
+        const int page = ((fromPage + n) % count + count) % count;
+        for (const QString &t : m_pages.at(page).Texts()) {
+            if (t.contains(text, Qt::CaseInsensitive))
+                return page;
+        }
+    }
+    return -1;
+}
+
 // ---- The report -------------------------------------------------------------------------------
 
 namespace {

@@ -156,6 +156,9 @@ public:
     bool PrepareReport();
     const QVector<TfrPreparedPage> &PreparedPages() const { return m_pages; }
     int PageCount() const { return int(m_pages.size()); }
+    // The first page from fromPage on (wrapping round) with a text that contains text, without
+    // regard to case; -1 when none has it.
+    int FindText(const QString &text, int fromPage = 0) const;
 
     // Output of the prepared pages.
     void ExportToPdf(const QString &path) const;

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollArea>
@@ -47,6 +48,15 @@ TfrPreviewForm::TfrPreviewForm(std::unique_ptr<TfrReport> report, QWidget *paren
             SetZoom(z);
     });
     bar->addWidget(m_zoomBox);
+    bar->addSeparator();
+    m_findEdit = new QLineEdit(bar);
+    m_findEdit->setObjectName(QStringLiteral("edFind"));
+    m_findEdit->setPlaceholderText(QStringLiteral("Testo da cercare"));
+    m_findEdit->setMaximumWidth(180);
+    bar->addWidget(m_findEdit);
+    auto find = [this] { FindNext(m_findEdit->text()); };
+    connect(m_findEdit, &QLineEdit::returnPressed, this, find);
+    bar->addAction(QStringLiteral("Trova"), this, find);
     bar->addSeparator();
     bar->addAction(QStringLiteral("Stampa"), this, [this] { BrGuard([this] { PrintReport(); }); });
     bar->addAction(QStringLiteral("Salva PDF"), this, [this] { BrGuard([this] { SavePdf(); }); });
@@ -118,6 +128,19 @@ bool TfrPreviewForm::SavePdf()
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
     m_report->ExportToPdf(path);
+    return true;
+}
+
+bool TfrPreviewForm::FindNext(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return false;
+    const int page = m_report->FindText(text, m_page + 1);
+    if (page < 0) {
+        BrMessageDlg(QStringLiteral("Testo non trovato: %1").arg(text), mtInformation, mbOK);
+        return false;
+    }
+    ShowPage(page);
     return true;
 }
 

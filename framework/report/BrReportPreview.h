@@ -6,10 +6,11 @@
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QScrollArea;
 class TfrReport;
 
-// The preview window of a prepared report: page through, zoom, print, save as PDF.
+// The preview window of a prepared report: page through, zoom, find a text, print, save as PDF.
 class TfrPreviewForm : public QDialog
 {
     Q_OBJECT
@@ -31,6 +32,9 @@ public:
     void ZoomToWidth();
     // Asks a file name through the dialog service and writes the PDF; false when none given.
     bool SavePdf();
+    // Shows the next page (after the current one, wrapping round) that holds the text; false
+    // with a message when no page has it.
+    bool FindNext(const QString &text);
     // The print dialog, then the pages.
     void PrintReport();
 
@@ -41,6 +45,7 @@ private:
     QLabel *m_pageView = nullptr;
     QLabel *m_pageLabel = nullptr;
     QComboBox *m_zoomBox = nullptr;
+    QLineEdit *m_findEdit = nullptr;
     int m_page = 0;
     double m_zoom = 1.0;
 };

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QPrinter>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -147,6 +148,37 @@ private slots:
         QVERIFY(form->SavePdf());
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("salvato.pdf"))));
         QVERIFY(!form->SavePdf()); // no answer: nothing written
+        form->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(form.isNull());
+    }
+
+    void previewFindsText()
+    {
+        TBrReportRunner runner(QStringLiteral("EMS"));
+        runner.OnGetValue = [](const QString &name, QVariant &v) {
+            if (name == QLatin1String("Variabile"))
+                v = QStringLiteral("V");
+        };
+        QWidget *w = nullptr;
+        QVERIFY(runner.Preview(9057, nullptr, &w));
+        QPointer<TfrPreviewForm> form = qobject_cast<TfrPreviewForm *>(w);
+        QVERIFY(form);
+        QCOMPARE(form->Report()->FindText(QStringLiteral("DUE")), 1);
+        QCOMPARE(form->Report()->FindText(QStringLiteral("uno"), 1), 0); // wraps round
+        QCOMPARE(form->Report()->FindText(QStringLiteral("tre")), -1);
+        // From the tool bar: the field and Enter go to the next page that holds the text.
+        auto *edit = form->findChild<QLineEdit *>(QStringLiteral("edFind"));
+        QVERIFY(edit);
+        edit->setText(QStringLiteral("due"));
+        emit edit->returnPressed();
+        QCOMPARE(form->CurrentPage(), 1);
+        QVERIFY(form->FindNext(QStringLiteral("V ")));
+        QCOMPARE(form->CurrentPage(), 0);
+        dialogs->Messages.clear();
+        QVERIFY(!form->FindNext(QStringLiteral("tre")));
+        QCOMPARE(form->CurrentPage(), 0);
+        QCOMPARE(dialogs->LastText(), QStringLiteral("Testo non trovato: tre"));
         form->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(form.isNull());
