@@ -170,10 +170,12 @@ TfrBrDBRW::TfrBrDBRW(QWidget *parent) : QFrame(parent)
     xacTrash->DefaultExecute = [this] { DoToggleLocked(true); };
     xacDisable->DefaultExecute = [this] { DoToggleLocked(false); };
 
+    // Enter or a double click on a row edits it, or shows its detail; a frame without tabs has
+    // no way back from the detail page, so there the grid stays.
     connect(grFrame, &TBrDBGrid::RowActivated, this, [this] {
         if (!xacEdit->Locked() && xacEdit->isVisible())
             xacEdit->Execute();
-        else
+        else if (!pcMain->tabBar()->isHidden())
             ShowDetail();
     });
     connect(xdsMain, &TBrDataSource::DataSetChanged, this, [this] { AttachDataSet(); });

@@ -297,6 +297,29 @@ private slots:
         TBrMainDir::SetOverride(QString());
     }
 
+    // Closing the main window closes its children: a child with unsaved data answered Cancel
+    // keeps everything open, otherwise the main window closes.
+    void mainWindowClosesItsChildren()
+    {
+        TfmBrMDIMain main;
+        main.show();
+        auto *plain = new TTestChild;
+        auto *editing = new TTestChild;
+        main.AddMDIChild(plain);
+        main.AddMDIChild(editing);
+        editing->ds->Edit();
+        editing->ds->FieldByName(QStringLiteral("DESCR"))->SetAsString(QStringLiteral("Modificato"));
+        dlg->Answers = {mrCancel};
+        QVERIFY(!main.close());
+        QVERIFY(main.isVisible());
+        QCOMPARE(dlg->Messages.size(), 1);
+        QVERIFY(main.MDIChildCount() >= 1);
+        dlg->Answers = {mrNo};
+        QVERIFY(main.close());
+        QVERIFY(!main.isVisible());
+        QCOMPARE(dlg->Messages.size(), 2);
+    }
+
     void firstActivationRunsOnce()
     {
         struct TMain : TfmBrMDIMain

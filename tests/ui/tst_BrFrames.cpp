@@ -458,6 +458,29 @@ private slots:
         EmsTest::Picture(frame.get(), QStringLiteral("frame-readonly-grid"));
     }
 
+    // Enter on a row of a grid without tabs leaves the grid shown (no way back from the detail);
+    // with tabs and no editing it shows the detail.
+    void rowActivatedWithoutTabsStaysOnTheGrid()
+    {
+        fill(3);
+        Fixture f;
+        auto frame = makeFrame<TfrBrDBROGrid>(f);
+        f.qc->Open();
+        frame->grFrame->setFocus();
+        QTest::keyClick(frame->grFrame, Qt::Key_Return);
+        QCOMPARE(frame->pcMain->currentWidget(), frame->tsGrid);
+        QCOMPARE(f.qc->State(), dsBrowse);
+
+        Fixture g;
+        auto other = makeFrame(g);
+        g.qc->Open();
+        other->xacEdit->SetLocked(true);
+        emit other->grFrame->RowActivated();
+        QCOMPARE(other->pcMain->currentWidget(), other->tsDetail);
+        QCOMPARE(g.qc->State(), dsBrowse);
+        QVERIFY(dlg->Messages.isEmpty());
+    }
+
     void simpleTableEditorWritesRows()
     {
         c->ExecSQL(QStringLiteral("DELETE FROM TPRS_PRESENTAZ"));
