@@ -7,10 +7,13 @@
 #include "BrReport.h"
 #include "BrReportTree.h"
 #include "BrSQLConnection.h"
+#include "BrSqlParams.h"
 #include "EmsUUtil.h"
 
 #include <QDate>
 #include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
 
 TdmEmsRpt *dmEmsRpt = nullptr;
 
@@ -411,9 +414,19 @@ TdmEmsRpt::TdmEmsRpt(QObject *owner) : QObject(owner)
     connect(qquAnaSit, &TBrDataSet::AfterScroll, this, &TdmEmsRpt::qquAnaSitAfterScroll);
     connect(qquComsariCmm, &TEmsRptQuery::BeforeOpen, this, &TdmEmsRpt::qquComsariCmmBeforeOpen);
 
+    TdmEmsRpt *previous = dmEmsRpt;
     dmEmsRpt = this;
     frRegisterDataModule(objectName(), this);
-    DataModuleCreate();
+    try {
+        DataModuleCreate();
+    } catch (...) {
+        // A statement that does not prepare: the module is not built, nothing stays registered.
+        dmEmsRpt = previous;
+        frUnRegisterDataModule(objectName());
+        if (previous)
+            frRegisterDataModule(previous->objectName(), previous);
+        throw;
+    }
 }
 
 TdmEmsRpt::~TdmEmsRpt()
@@ -470,6 +483,13 @@ void TdmEmsRpt::SetQuerySQL(TEmsRptQuery *query, const QString &statement, TBrFi
     TBrParams &params = query->Params();
     for (int i = 0; i < params.Count(); ++i)
         params.Items(i)->SetNull(type);
+    // Prepared now, so that a faulty statement raises here rather than in the middle of a report.
+    TBrSQLConnection *connection = query->Connection();
+    if (connection && connection->Connected()) {
+        QSqlQuery check(connection->Database());
+        if (!check.prepare(BrParseSql(query->CommandText()).Positional))
+            throw EBrDatabaseError(check.lastError().text(), query->CommandText());
+    }
 }
 
 void TdmEmsRpt::RefreshReportSQL()

@@ -7,6 +7,7 @@
 #include "BrGlobalVar.h"
 #include "BrMultiSelect.h"
 #include "BrReport.h"
+#include "BrSQLConnection.h"
 #include "EmsMRpt.h"
 #include "EmsTestSupport.h"
 
@@ -324,6 +325,29 @@ private slots:
         }
         dmEmsRpt = saved;
         frRegisterDataModule(QStringLiteral("dmEmsRpt"), saved);
+    }
+
+    // Every statement is prepared when it is set: a faulty one raises at once, and a module that
+    // cannot be built leaves the one before registered.
+    void refreshRaisesAStatementThatDoesNotPrepare()
+    {
+        auto broken = EmsTest::Connect(EmsTest::FreshDatabase(true));
+        broken->ExecSQL(QStringLiteral("ALTER TABLE TTEL_TELEFONO DROP STELDESCR"));
+        bool raised = false;
+        try {
+            TdmEmsRpt module;
+        } catch (const EBrDatabaseError &e) {
+            raised = true;
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("STELDESCR"), Qt::CaseInsensitive)
+                         || e.Statement().contains(QStringLiteral("STELDESCR")),
+                     e.what());
+        }
+        SetBrGlobConn(c.get());
+        QVERIFY(raised);
+        QCOMPARE(dmEmsRpt, m.get());
+        QCOMPARE(frFindComponent(QStringLiteral("dmEmsRpt.qquCvt")), m->qquCvt);
+        m->RefreshReportSQL(); // the demo school's statements all prepare
+        QVERIFY(m->StatementsSet());
     }
 };
 
