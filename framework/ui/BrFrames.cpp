@@ -335,12 +335,25 @@ void TfrBrDBRW::AddDetailRow(const QString &caption, QWidget *control)
     InitLastFocusedVar();
 }
 
+namespace {
+// A data control of the detail page that can take the typing: shown, enabled, not read-only and
+// focusable itself or through its focus proxy (the lookup edit).
+bool takesInput(QWidget *w)
+{
+    auto *control = dynamic_cast<TBrDBControl *>(w);
+    if (!control || control->ReadOnly() || w->isHidden() || !w->isEnabled())
+        return false;
+    const QWidget *target = w->focusProxy() ? w->focusProxy() : w;
+    return target->focusPolicy() != Qt::NoFocus;
+}
+} // namespace
+
 void TfrBrDBRW::InitLastFocusedVar()
 {
     m_lastFocused = nullptr;
     const auto children = tsDetail->findChildren<QWidget *>();
     for (QWidget *w : children) {
-        if (dynamic_cast<TBrDBControl *>(w) && w->focusPolicy() != Qt::NoFocus && !w->isHidden()) {
+        if (takesInput(w)) {
             m_lastFocused = w;
             break;
         }
@@ -349,9 +362,9 @@ void TfrBrDBRW::InitLastFocusedVar()
 
 void TfrBrDBRW::FocusDetail()
 {
-    if (!m_lastFocused)
+    if (!m_lastFocused || !takesInput(m_lastFocused))
         InitLastFocusedVar();
-    if (m_lastFocused && m_lastFocused->isEnabled())
+    if (m_lastFocused)
         m_lastFocused->setFocus();
 }
 

@@ -4,6 +4,7 @@
 #include "BrDialogs.h"
 #include "BrForms.h"
 #include "BrFrames.h"
+#include "BrLookupEdit.h"
 #include "BrQueryCollection.h"
 #include "BrSearch.h"
 #include "BrSQLConnection.h"
@@ -59,7 +60,7 @@ private slots:
     {
         c = EmsTest::Connect(EmsTest::FreshDatabase());
         c->ExecSQL(QStringLiteral("CREATE TABLE TUK_TEST (IUKID INTEGER NOT NULL PRIMARY KEY, "
-                                  "SUKDESC VARCHAR(20))"));
+                                  "SUKDESC VARCHAR(20), IUKREF INTEGER)"));
     }
 
     void init() { dlg = TBrScriptedDialogs::Install(); }
@@ -199,6 +200,49 @@ private slots:
         QVERIFY(!form.isVisible());
         QCOMPARE(form.result(), int(QDialog::Accepted));
         QCOMPARE(form.SelectedKey().toInt(), 10);
+    }
+
+    // Insert and edit put the focus on the first detail control that takes typing: a read-only
+    // edit is passed over, a lookup edit takes it in its text.
+    void focusGoesToTheFirstControlThatTakesInput()
+    {
+        fill(2);
+        QWidget w;
+        auto *lay = new QVBoxLayout(&w);
+        auto *frame = new TfrBrDBRWGrid(&w);
+        lay->addWidget(frame);
+        auto *qc = new TBrQueryCollection(frame);
+        qc->SetConnection(c.get());
+        qc->SetCommandText(QStringLiteral("SELECT IUKID, SUKDESC, IUKREF FROM TUK_TEST ORDER BY IUKID"));
+        qc->AutoBuildSQL = true;
+        frame->xdsMain->SetDataSet(qc);
+        auto *edId = new TBrDBIntEdit(frame->tsDetail);
+        edId->SetReadOnly(true);
+        auto *elRef = new TBrDBLookupEdit(frame->tsDetail);
+        auto *edDesc = new TBrDBEdit(frame->tsDetail);
+        frame->AddDetailRow(QStringLiteral("Codice"), edId);
+        frame->AddDetailRow(QStringLiteral("Riferimento"), elRef);
+        frame->AddDetailRow(QStringLiteral("Descrizione"), edDesc);
+        const QList<std::pair<TBrDBControl *, const char *>> binds = {
+            {edId, "IUKID"}, {elRef, "IUKREF"}, {edDesc, "SUKDESC"}};
+        for (const auto &[ctl, field] : binds) {
+            ctl->SetDataSource(frame->xdsMain);
+            ctl->SetDataField(QLatin1String(field));
+        }
+        w.resize(500, 400);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        qc->Open();
+        QVERIFY(frame->xacEdit->Execute());
+        QCOMPARE(QApplication::focusWidget(), elRef->edText);
+        QVERIFY(frame->xacCancel->Execute());
+        frame->ShowGrid();
+        elRef->SetReadOnly(true);
+        QVERIFY(frame->xacInsert->Execute());
+        QCOMPARE(QApplication::focusWidget(), edDesc);
+        QVERIFY(frame->xacCancel->Execute());
+        QVERIFY(dlg->Messages.isEmpty());
     }
 };
 
