@@ -5,7 +5,9 @@
 #include "BrMultiSelect.h"
 #include "BrReportFormat.h"
 
+#include <QDataStream>
 #include <QDomDocument>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
@@ -876,6 +878,67 @@ void TfrReport::PaintPage(QPainter &painter, const TfrPreparedPage &page, double
         }
     }
     painter.restore();
+}
+
+namespace {
+constexpr quint32 kPreparedMagic = 0x42525050; // "BRPP"
+constexpr qint32 kPreparedVersion = 1;
+} // namespace
+
+void TfrReport::SavePreparedPages(const QString &path) const
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EBrError(QStringLiteral("Impossibile scrivere il file %1").arg(path));
+    QDataStream out(&file);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << kPreparedMagic << kPreparedVersion << Title << qint32(m_pages.size());
+    for (const TfrPreparedPage &p : m_pages) {
+        out << p.size << qint32(p.items.size());
+        for (const TfrPageItem &i : p.items)
+            out << qint32(i.kind) << i.rect << i.text << i.font << qint32(i.align) << i.wrap << i.frame
+                << i.penWidth << i.image;
+    }
+    if (out.status() != QDataStream::Ok || !file.flush())
+        throw EBrError(QStringLiteral("Impossibile scrivere il file %1").arg(path));
+}
+
+void TfrReport::LoadPreparedPages(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EBrError(QStringLiteral("Impossibile leggere il file %1").arg(path));
+    QDataStream in(&file);
+    in.setVersion(QDataStream::Qt_6_0);
+    const QString invalid = QStringLiteral("Il file %1 non contiene una stampa preparata").arg(path);
+    quint32 magic = 0;
+    qint32 version = 0, pages = 0;
+    QString title;
+    in >> magic >> version;
+    if (magic != kPreparedMagic || version != kPreparedVersion)
+        throw EBrError(invalid);
+    in >> title >> pages;
+    QVector<TfrPreparedPage> loaded;
+    for (qint32 n = 0; n < pages && in.status() == QDataStream::Ok; ++n) {
+        TfrPreparedPage p;
+        qint32 items = 0;
+        in >> p.size >> items;
+        for (qint32 k = 0; k < items && in.status() == QDataStream::Ok; ++k) {
+            TfrPageItem i;
+            qint32 kind = 0, align = 0;
+            in >> kind >> i.rect >> i.text >> i.font >> align >> i.wrap >> i.frame >> i.penWidth >> i.image;
+            if (kind < TfrObject::Text || kind > TfrObject::Rect)
+                throw EBrError(invalid);
+            i.kind = TfrObject::Kind(kind);
+            i.align = align;
+            p.items.push_back(i);
+        }
+        loaded.push_back(p);
+    }
+    if (in.status() != QDataStream::Ok || pages < 0)
+        throw EBrError(invalid);
+    m_pages = loaded;
+    Title = title;
 }
 
 void TfrReport::ExportToPdf(const QString &path) const

@@ -162,6 +162,10 @@ public:
 
     // Output of the prepared pages.
     void ExportToPdf(const QString &path) const;
+    // The prepared pages in a file of the engine's own, and back (the title with them); a file
+    // that is not one raises EBrError.
+    void SavePreparedPages(const QString &path) const;
+    void LoadPreparedPages(const QString &path);
     void Print(QPrinter *printer, int fromPage = 0, int toPage = 0) const;
     QImage RenderPage(int page, double dpi) const;
     static void PaintPage(QPainter &painter, const TfrPreparedPage &page, double dotsPerMm);

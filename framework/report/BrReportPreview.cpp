@@ -58,6 +58,8 @@ TfrPreviewForm::TfrPreviewForm(std::unique_ptr<TfrReport> report, QWidget *paren
     connect(m_findEdit, &QLineEdit::returnPressed, this, find);
     bar->addAction(QStringLiteral("Trova"), this, find);
     bar->addSeparator();
+    bar->addAction(QStringLiteral("Apri"), this, [this] { BrGuard([this] { OpenPrepared(); }); });
+    bar->addAction(QStringLiteral("Salva"), this, [this] { BrGuard([this] { SavePrepared(); }); });
     bar->addAction(QStringLiteral("Stampa"), this, [this] { BrGuard([this] { PrintReport(); }); });
     bar->addAction(QStringLiteral("Salva PDF"), this, [this] { BrGuard([this] { SavePdf(); }); });
     bar->addAction(QStringLiteral("Chiudi"), this, &QDialog::reject);
@@ -128,6 +130,35 @@ bool TfrPreviewForm::SavePdf()
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
     m_report->ExportToPdf(path);
+    return true;
+}
+
+namespace {
+const QString kPreparedFilter = QStringLiteral("Stampa preparata (*.bps)");
+}
+
+bool TfrPreviewForm::SavePrepared()
+{
+    QString path = TBrDialogService::Instance()->SaveFileName(QStringLiteral("Salva stampa"), QString(),
+                                                              kPreparedFilter);
+    if (path.isEmpty())
+        return false;
+    if (!path.endsWith(QLatin1String(".bps"), Qt::CaseInsensitive))
+        path += QStringLiteral(".bps");
+    m_report->SavePreparedPages(path);
+    return true;
+}
+
+bool TfrPreviewForm::OpenPrepared()
+{
+    const QString path = TBrDialogService::Instance()->OpenFileName(QStringLiteral("Apri stampa"),
+                                                                    QString(), kPreparedFilter);
+    if (path.isEmpty())
+        return false;
+    m_report->LoadPreparedPages(path);
+    setWindowTitle(QStringLiteral("Anteprima - %1").arg(m_report->Title));
+    m_page = 0;
+    render();
     return true;
 }
 

@@ -10,7 +10,8 @@ class QLineEdit;
 class QScrollArea;
 class TfrReport;
 
-// The preview window of a prepared report: page through, zoom, find a text, print, save as PDF.
+// The preview window of a prepared report: page through, zoom, find a text, print, save as PDF,
+// save the prepared pages and open them again.
 class TfrPreviewForm : public QDialog
 {
     Q_OBJECT
@@ -32,6 +33,10 @@ public:
     void ZoomToWidth();
     // Asks a file name through the dialog service and writes the PDF; false when none given.
     bool SavePdf();
+    // Saves the prepared pages to a file chosen through the dialog service, or loads such a file
+    // in place of the pages shown; false when no file was given.
+    bool SavePrepared();
+    bool OpenPrepared();
     // Shows the next page (after the current one, wrapping round) that holds the text; false
     // with a message when no page has it.
     bool FindNext(const QString &text);

@@ -184,6 +184,59 @@ private slots:
         QVERIFY(form.isNull());
     }
 
+    void previewSavesAndOpensPreparedPages()
+    {
+        TBrReportRunner runner(QStringLiteral("EMS"));
+        runner.OnGetValue = [](const QString &name, QVariant &v) {
+            if (name == QLatin1String("Variabile"))
+                v = QStringLiteral("V");
+        };
+        QWidget *w = nullptr;
+        QVERIFY(runner.Preview(9057, nullptr, &w));
+        QPointer<TfrPreviewForm> form = qobject_cast<TfrPreviewForm *>(w);
+        QVERIFY(form);
+        QTemporaryDir dir;
+        dialogs->FileAnswers << dir.filePath(QStringLiteral("elenco"));
+        QVERIFY(form->SavePrepared());
+        const QString path = dir.filePath(QStringLiteral("elenco.bps"));
+        QVERIFY(QFile::exists(path));
+        QVERIFY(!form->SavePrepared()); // no answer: nothing written
+
+        // Read back: the same pages, texts and geometry, the same title.
+        TfrReport loaded;
+        loaded.LoadPreparedPages(path);
+        const TfrReport *shown = form->Report();
+        QCOMPARE(loaded.PageCount(), shown->PageCount());
+        QCOMPARE(loaded.Title, shown->Title);
+        for (int p = 0; p < loaded.PageCount(); ++p) {
+            QCOMPARE(loaded.PreparedPages().at(p).Texts(), shown->PreparedPages().at(p).Texts());
+            QCOMPARE(loaded.PreparedPages().at(p).items.size(), shown->PreparedPages().at(p).items.size());
+            QCOMPARE(loaded.PreparedPages().at(p).items.at(0).rect, shown->PreparedPages().at(p).items.at(0).rect);
+        }
+        QCOMPARE(loaded.PreparedPages().at(1).Text(), QStringLiteral("V due\nPagina 2 di 2"));
+
+        // Opened in a preview in place of its pages.
+        auto other = std::make_unique<TfrReport>();
+        other->LoadFromXml(QStringLiteral("<report title=\"Vuoto\"/>"));
+        TfrPreviewForm empty(std::move(other));
+        QCOMPARE(empty.findChild<QLabel *>(QStringLiteral("lbPage"))->text().trimmed(), QStringLiteral("Pagina 0 di 0"));
+        dialogs->FileAnswers << path;
+        QVERIFY(empty.OpenPrepared());
+        QCOMPARE(empty.findChild<QLabel *>(QStringLiteral("lbPage"))->text().trimmed(), QStringLiteral("Pagina 1 di 2"));
+        QCOMPARE(empty.Report()->Title, shown->Title);
+        QVERIFY(!empty.OpenPrepared());
+
+        // A file that is not a prepared report.
+        const QString wrong = dir.filePath(QStringLiteral("altro.bps"));
+        EmsTest::WriteFile(wrong, QByteArray("non una stampa"));
+        TfrReport bad;
+        QVERIFY_THROWS_EXCEPTION(EBrError, bad.LoadPreparedPages(wrong));
+        QCOMPARE(bad.PageCount(), 0);
+        form->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(form.isNull());
+    }
+
     void printsThroughAPrinter()
     {
         TBrReportRunner runner(QStringLiteral("EMS"));
