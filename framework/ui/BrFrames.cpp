@@ -332,6 +332,9 @@ void TfrBrDBRW::AddDetailRow(const QString &caption, QWidget *control)
     auto *label = new QLabel(caption, tsDetail);
     label->setBuddy(control);
     DetailLayout()->addRow(label, control);
+    if (m_lastDetailRow && m_lastDetailRow != control)
+        QWidget::setTabOrder(m_lastDetailRow, control);
+    m_lastDetailRow = control;
     InitLastFocusedVar();
 }
 

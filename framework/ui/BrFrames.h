@@ -68,7 +68,8 @@ public:
     void LockAndHide(TBrAction *action);
     void ShowGrid();
     void ShowDetail();
-    // A labelled row on the detail page (a form layout built on first use).
+    // A labelled row on the detail page (a form layout built on first use); Tab goes through the
+    // rows in the order they were added.
     QFormLayout *DetailLayout();
     void AddDetailRow(const QString &caption, QWidget *control);
 
@@ -102,6 +103,7 @@ protected:
     QString m_caption;
     QPointer<QWidget> m_lastFocused;
     QFormLayout *m_detailForm = nullptr;
+    QPointer<QWidget> m_lastDetailRow;
     int m_currentPage = 0;
     bool m_pageGuard = false;
     QList<QMetaObject::Connection> m_dsLinks;

@@ -244,6 +244,37 @@ private slots:
         QVERIFY(frame->xacCancel->Execute());
         QVERIFY(dlg->Messages.isEmpty());
     }
+
+    // Tab goes through the detail rows in the order they were added, whatever the order the
+    // controls were made in.
+    void tabFollowsTheDetailRows()
+    {
+        fill(1);
+        QWidget w;
+        auto *lay = new QVBoxLayout(&w);
+        Fixture f;
+        build(f, &w);
+        lay->addWidget(f.frame);
+        auto *edLast = new TBrDBEdit(f.frame->tsDetail);
+        auto *edMiddle = new TBrDBIntEdit(f.frame->tsDetail);
+        f.frame->AddDetailRow(QStringLiteral("Codice"), edMiddle);
+        f.frame->AddDetailRow(QStringLiteral("Ancora"), edLast);
+        edMiddle->SetDataSource(f.frame->xdsMain);
+        edMiddle->SetDataField(QStringLiteral("IUKID"));
+        edLast->SetDataSource(f.frame->xdsMain);
+        edLast->SetDataField(QStringLiteral("SUKDESC"));
+        w.resize(500, 400);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        f.qc->Open();
+        f.frame->ShowDetail();
+        QCOMPARE(QApplication::focusWidget(), f.edDesc);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), edMiddle);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), edLast);
+    }
 };
 
 QTEST_MAIN(tst_BrKeyboard)
