@@ -224,6 +224,11 @@ void TfmEmsCand::FormCreate()
             allow = false;
     });
     connect(q, &TBrDataSet::BeforeClose, this, [this] { PostPendingScores(); });
+    // The scores read again (the page shown): the credit and the maxima follow, as the total.
+    connect(f->frEmsPunteggiCand->xqcPunteggi, &TBrDataSet::AfterRefresh, this,
+            [this] { BrGuard([this] { showScoreLabels(); }); });
+    // Not even typing into an empty list makes a candidate.
+    connect(q, &TBrDataSet::BeforeInsert, this, [](bool &allow) { allow = false; });
 }
 
 bool TfmEmsCand::PostPendingScores()
@@ -235,6 +240,12 @@ bool TfmEmsCand::PostPendingScores()
         s->Cancel();
         return true;
     }
+    // A refused score shows the page "Risultati", also while the candidate is being posted.
+    struct Suspend {
+        int &n;
+        explicit Suspend(int &c) : n(c) { ++n; }
+        ~Suspend() { --n; }
+    } suspend(frEmsCandListCand->PageGuardSuspended);
     try {
         s->Post();
     } catch (const EBrAbort &) {
@@ -266,8 +277,10 @@ void TfmEmsCand::FormDestroy()
 
 void TfmEmsCand::frEmsCandListCandxdsMainDataChange(TBrField *field)
 {
+    // Browsing only: not while editing, and not when the list closes (FormClose closes the
+    // subjects, which must not open again).
     TBrQueryCollection *q = frEmsCandListCand->xqcCand;
-    if (field || (q->State() != dsBrowse && q->State() != dsInactive))
+    if (field || q->State() != dsBrowse)
         return;
     reloadDetails();
 }
@@ -278,14 +291,25 @@ void TfmEmsCand::reloadDetails()
     const bool none = !q->Active() || q->IsEmpty();
     TfrEmsCurMaterie *mat = frEmsCandListCand->frEmsCurMaterieCand;
     TfrEmsPunteggi *sc = frEmsCandListCand->frEmsPunteggiCand;
-    const int ansId = BrVariant::ToInt(xgvmGlobalVar().GetValues(QStringLiteral("BRUP_AnsId")));
+    const int ansId = EmsCurrentAnsId();
 
     const TBrField *cur = none ? nullptr : q->FindField(QStringLiteral("iCurId"));
     mat->SetCurriculum(!cur || cur->IsNull() ? -1 : cur->AsInteger());
 
     TBrQueryCollection *s = sc->xqcPunteggi;
-    if (s->State() == dsEdit || s->State() == dsInsert)
-        s->Cancel(); // what could be posted was posted before the move
+    if (s->State() == dsEdit || s->State() == dsInsert) {
+        // A move was refused before it happened when the scores could not be posted; a refresh,
+        // a sort of the grid or a cancelled candidate reach here with the scores still typed:
+        // they are posted now. Refused, they stay in editing when the candidate is the same.
+        const TBrParam *p = s->Params().Items(0);
+        const bool same = !none && p && !p->IsNull()
+            && p->AsInteger() == q->FieldByName(QStringLiteral("iCanId"))->AsInteger();
+        if (!PostPendingScores()) {
+            if (same)
+                return;
+            s->Cancel(); // another candidate: the refusal was shown
+        }
+    }
     s->Close();
     s->SetCommandText(sc->GetScoreSelect(ansId));
     TBrParam *p = s->Params().Items(0);
@@ -294,22 +318,29 @@ void TfmEmsCand::reloadDetails()
     else
         p->SetAsInteger(q->FieldByName(QStringLiteral("iCanId"))->AsInteger());
     s->Open();
+    showScoreLabels();
+    sc->RecalcTotal(1);
+}
 
+void TfmEmsCand::showScoreLabels()
+{
+    TfrEmsPunteggi *sc = frEmsCandListCand->frEmsPunteggiCand;
+    TBrQueryCollection *s = sc->xqcPunteggi;
+    const TEmsExamRule rule = EmsExamRuleOf(EmsCurrentAnsId());
     auto text = [s](const char *name) {
         const TBrField *f = s->Active() && !s->IsEmpty() ? s->FindField(QLatin1String(name)) : nullptr;
         return f ? f->AsString() : QString();
     };
     sc->lbCredtot->setText(text("iTotCredito"));
-    if (ansId != 50 && ansId != 51) {
+    if (rule != TEmsExamRule::InterviewOnly) {
         sc->lb1sMax->setText(QStringLiteral("/ ") + text("max1scritto"));
         sc->lb2sMax->setText(QStringLiteral("/ ") + text("max2scritto"));
     }
-    if (ansId < 49)
+    if (rule == TEmsExamRule::ThreeWritten)
         sc->lb3sMax->setText(QStringLiteral("/ ") + text("max3scritto"));
     const bool earthquake = BrVariant::ToBool(xgvmGlobalVar().GetValues(QStringLiteral("EMSP_DefaultTerremoto")));
     sc->lbCollMax->setText(earthquake ? QStringLiteral("/ 75") : QStringLiteral("/ ") + text("maxcoll"));
     sc->lbAggMax->setText(QStringLiteral("/ ") + text("maxpuntagg"));
-    sc->RecalcTotal(1);
 }
 
 void TfmEmsCand::frEmsCandListCandxelCurChangeFKValue(QObject *)

@@ -43,4 +43,6 @@ public:
 
 private:
     void reloadDetails();
+    // The credit and the maximum labels of the scores frame from its row (Algorithms 2, 3-7).
+    void showScoreLabels();
 };

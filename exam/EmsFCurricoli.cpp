@@ -108,9 +108,11 @@ void TfmEmsCurricoli::frEmsCurricoliCurricolixdsMainDataChange(TBrField *field)
     if (field)
         return;
     TBrQueryCollection *cur = frEmsCurricoliCurricoli->xqcCurricoli;
-    if (cur->State() == dsInsert)
-        return; // a curriculum not yet written has no subjects
-    const bool none = !cur->Active() || cur->IsEmpty();
+    // A curriculum not yet written has no subjects; a closed list (another year about to open,
+    // or the window closing, which closes the subjects first) opens none.
+    if (cur->State() != dsBrowse)
+        return;
+    const bool none = cur->IsEmpty();
     frEmsCurMaterieCurricoli->SetCurriculum(
         none ? -1 : cur->FieldByName(QStringLiteral("iCurId"))->AsInteger());
 }

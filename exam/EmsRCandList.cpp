@@ -39,6 +39,10 @@ TfrEmsCandList::TfrEmsCandList(QWidget *parent)
     xqcCand->AllowCommandText = true;
     xqcCand->AutoBuildSQL = true;
     xdsMain->SetDataSet(xqcCand);
+    // The framework's check of the controls before a post brings the page of a refused control
+    // to front: that is no page change of the user's, so the guard lets it pass. These two
+    // handlers enclose the controls' check, which connects when the first control is created.
+    connect(xqcCand, &TBrDataSet::BeforePost, this, [this](bool &) { m_checkingControls = true; });
 
     auto edit = [this](const char *name, QWidget *parent, bool readOnly = false) {
         auto *e = new TBrDBEdit(parent);
@@ -159,6 +163,11 @@ TfrEmsCandList::TfrEmsCandList(QWidget *parent)
                          frEmsCurMaterieCand->xacCancel, frEmsCurMaterieCand->xacUp,
                          frEmsCurMaterieCand->xacDown})
         a->SetLocked(true);
+    // Enter or a double click on a subject opens no detail page: there are no tabs to come back.
+    connect(frEmsCurMaterieCand->pcMain, &QTabWidget::currentChanged, this, [this] {
+        if (frEmsCurMaterieCand->pcMain->currentWidget() != frEmsCurMaterieCand->tsGrid)
+            frEmsCurMaterieCand->pcMain->setCurrentWidget(frEmsCurMaterieCand->tsGrid);
+    });
 
     // Ammissione.
     tsAmmissione = new QWidget;
@@ -294,11 +303,13 @@ TfrEmsCandList::TfrEmsCandList(QWidget *parent)
     BrDBEdit1->OnValidate = [this](QObject *s, bool &v, QString &m) { BrDBEdit1Validate(s, v, m); };
     xelMat->OnChangeFKValue = [this](QObject *s) { xelMatChangeFKValue(s); };
 
+    connect(xqcCand, &TBrDataSet::BeforePost, this, [this](bool &) { m_checkingControls = false; });
+
     // The inner pages change only while browsing.
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
         if (m_innerGuard)
             return;
-        if (Editing() && index != m_innerPage) {
+        if (Editing() && index != m_innerPage && PageGuardSuspended == 0 && !m_checkingControls) {
             m_innerGuard = true;
             PageControl1->setCurrentIndex(m_innerPage);
             m_innerGuard = false;

@@ -236,6 +236,8 @@ TfrEmsPunteggi::TfrEmsPunteggi(QWidget *parent)
             [this](TBrField *f) { BrGuard([&] { xdsMainDataChange(f); }); });
     connect(xdsMain, &TBrDataSource::StateChange, this,
             [this] { BrGuard([this] { xdsMainAfterStateChange(); }); });
+    // One row per candidate: with no candidate (ICANID NULL) typing a score inserts nothing.
+    connect(xqcPunteggi, &TBrDataSet::BeforeInsert, this, [](bool &allow) { allow = false; });
     connect(xqcPunteggi, &TBrDataSet::BeforePost, this, [this](bool &allow) {
         if (!allow)
             return;
@@ -359,12 +361,17 @@ void TfrEmsPunteggi::RecalcTotal(int mode)
     // 0 or the sum this routine put there itself.
     TBrField *total = xqcPunteggi->FindField(QStringLiteral("Totale"));
     const int held = total ? total->AsInteger() : 0;
-    const bool typedTotal = fieldInt("lcanprovadiff") == 1 && held != 0 && held != m_computedTotal;
+    const bool diff = fieldInt("lcanprovadiff") == 1;
+    const bool typedTotal = diff && held != 0 && held != m_computedTotal;
+    // The field follows every key typed: while the user types a differentiated total its text
+    // is left as typed (emptied to be typed again, it does not fill with the sum meanwhile).
+    const bool typing = diff && xdeiTotale->hasFocus() && !xdeiTotale->isReadOnly();
     if (typedTotal) {
-        if (xdeiTotale->text() != QString::number(held))
+        if (!typing && xdeiTotale->text() != QString::number(held))
             xdeiTotale->setText(QString::number(held));
     } else {
-        xdeiTotale->setText(QString::number(sum));
+        if (!typing)
+            xdeiTotale->setText(QString::number(sum));
         const TDataSetState st = xqcPunteggi->State();
         if (total && (st == dsEdit || st == dsInsert) && held != sum) {
             m_computedTotal = sum;

@@ -153,6 +153,47 @@ private slots:
         QCOMPARE(f->frEmsPunteggiCand->lbCollMax->text(), QStringLiteral("/ 75"));
     }
 
+    void maximaLabelsByYear_data()
+    {
+        QTest::addColumn<int>("ansId");
+        QTest::addColumn<QString>("credit");
+        QTest::addColumn<QString>("first"); // empty: hidden
+        QTest::addColumn<QString>("third");
+        QTest::addColumn<QString>("interview");
+        QTest::newRow("48") << 48 << "/ 25" << "/ 15" << "/ 15" << "/ 35";
+        QTest::newRow("49") << 49 << "/ 40" << "/ 20" << "" << "/ 20";
+        QTest::newRow("50") << 50 << "/ 60" << "" << "" << "/ 40";
+        QTest::newRow("51") << 51 << "/ 60" << "" << "" << "/ 40";
+        QTest::newRow("52") << 52 << "/ 40" << "/ 20" << "" << "/ 20";
+    }
+
+    void maximaLabelsByYear()
+    {
+        QFETCH(int, ansId);
+        QFETCH(QString, credit);
+        QFETCH(QString, first);
+        QFETCH(QString, third);
+        QFETCH(QString, interview);
+        const QVariant year = xgvmGlobalVar().GetValues(QStringLiteral("BRUP_AnsId"));
+        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), ansId);
+        auto w = open();
+        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), year);
+        TfrEmsPunteggi *p = w->frEmsCandListCand->frEmsPunteggiCand;
+        QVERIFY(!w->frEmsCandListCand->xqcCand->IsEmpty());
+        QCOMPARE(p->lbCreMass->text(), credit);
+        QCOMPARE(p->lb1sMax->isHidden(), first.isEmpty());
+        QCOMPARE(p->lb2sMax->isHidden(), first.isEmpty());
+        QCOMPARE(p->lb3sMax->isHidden(), third.isEmpty());
+        if (!first.isEmpty()) {
+            QCOMPARE(p->lb1sMax->text(), first);
+            QCOMPARE(p->lb2sMax->text(), first);
+        }
+        if (!third.isEmpty())
+            QCOMPARE(p->lb3sMax->text(), third);
+        QCOMPARE(p->lbCollMax->text(), interview);
+        QCOMPARE(p->lbAggMax->text(), QStringLiteral("/ 5"));
+    }
+
     void postWritesTheCandidateAndClearsTheFinalScore_data()
     {
         QTest::addColumn<bool>("diff");
@@ -232,6 +273,93 @@ private slots:
         p->xqcPunteggi->Cancel();
         q->Next();
         QVERIFY(q->FieldByName(QStringLiteral("iCanId"))->AsInteger() != other);
+    }
+
+    void scoresTypedAreNotLostByARefreshOrASort()
+    {
+        auto w = open();
+        TfrEmsCandList *f = w->frEmsCandListCand;
+        TfrEmsPunteggi *p = f->frEmsPunteggiCand;
+        TBrQueryCollection *q = f->xqcCand;
+        TBrQueryCollection *s = p->xqcPunteggi;
+        q->Next();
+        q->Next();
+        const int canId = q->FieldByName(QStringLiteral("iCanId"))->AsInteger();
+        f->ShowDetail();
+        f->PageControl1->setCurrentWidget(f->tsResults);
+        // The refresh action of the list: the scores typed are written first.
+        Type(p->xdeiPuntAgg, QStringLiteral("0"));
+        Type(p->xdeiPuntColl, QStringLiteral("14"));
+        QCOMPARE(s->State(), dsEdit);
+        QVERIFY(f->xacRefresh->Execute());
+        QVERIFY2(dlg->Messages.isEmpty(), qPrintable(dlg->LastText()));
+        QCOMPARE(q->FieldByName(QStringLiteral("iCanId"))->AsInteger(), canId);
+        QCOMPARE(score(canId, 5), 14);
+        QCOMPARE(s->State(), dsBrowse);
+        QCOMPARE(s->FieldByName(QStringLiteral("votocoll"))->AsInteger(), 14);
+        // Sorting the grid reads the list again: the same.
+        Type(p->xdeiPuntColl, QStringLiteral("12"));
+        QVERIFY(f->grFrame->SortByColumn(1, true));
+        QCOMPARE(q->FieldByName(QStringLiteral("iCanId"))->AsInteger(), canId);
+        QCOMPARE(score(canId, 5), 12);
+        // Scores the checks refuse stay in editing on the same candidate, with the message.
+        Type(p->xdeiPuntColl, QStringLiteral("21"));
+        QVERIFY(f->xacRefresh->Execute());
+        QCOMPARE(dlg->LastText(), QStringLiteral("Impossibile salvare: Punteggio colloquio maggiore del massimo consentito(20)"));
+        QCOMPARE(s->State(), dsEdit);
+        QCOMPARE(p->xdeiPuntColl->text(), QStringLiteral("21"));
+        QCOMPARE(score(canId, 5), 12);
+        s->Cancel();
+        // Cancelling an edit of the candidate does not throw the scores away either.
+        Type(p->xdeiPuntColl, QStringLiteral("11"));
+        f->PageControl1->setCurrentIndex(2);
+        Type(f->xedNrDoc, QStringLiteral("CANC1"));
+        QCOMPARE(q->State(), dsEdit);
+        QVERIFY(f->xacCancel->Execute());
+        QCOMPARE(score(canId, 5), 11);
+        QVERIFY(c->SelectValue(QStringLiteral("SELECT sCanNrDoc FROM TCan_Candidati WHERE iCanId = :c"),
+                               {{QStringLiteral("c"), canId}}).toString() != QStringLiteral("CANC1"));
+    }
+
+    void closingLeavesTheSubjectsClosed()
+    {
+        auto w = open();
+        TfrEmsCandList *f = w->frEmsCandListCand;
+        QVERIFY(f->frEmsCurMaterieCand->xqcCurMat->Active());
+        QVERIFY(w->close());
+        QVERIFY(!f->xqcCand->Active());
+        QVERIFY(!f->frEmsCurMaterieCand->xqcCurMat->Active());
+    }
+
+    void embeddedSubjectsStayAGrid()
+    {
+        auto w = open();
+        TfrEmsCurMaterie *m = w->frEmsCandListCand->frEmsCurMaterieCand;
+        w->frEmsCandListCand->ShowDetail();
+        w->frEmsCandListCand->PageControl1->setCurrentWidget(w->frEmsCandListCand->tsCurricolo);
+        QVERIFY(!m->xqcCurMat->IsEmpty());
+        // Enter or a double click on a subject: the list has no detail page to go to.
+        emit m->grFrame->RowActivated();
+        QCOMPARE(m->pcMain->currentWidget(), m->tsGrid);
+        QCOMPARE(m->xqcCurMat->State(), dsBrowse);
+    }
+
+    void nothingIsInsertedIntoAnEmptyList()
+    {
+        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), 99);
+        auto w = open();
+        TfrEmsCandList *f = w->frEmsCandListCand;
+        TfrEmsPunteggi *p = f->frEmsPunteggiCand;
+        QVERIFY(f->xqcCand->IsEmpty());
+        f->ShowDetail();
+        f->PageControl1->setCurrentWidget(f->tsResults);
+        Type(p->xdeiPuntColl, QStringLiteral("10"));
+        QCOMPARE(p->xqcPunteggi->State(), dsBrowse);
+        f->PageControl1->setCurrentIndex(2);
+        Type(f->xedNrDoc, QStringLiteral("X1"));
+        QCOMPARE(f->xqcCand->State(), dsBrowse);
+        QVERIFY(f->xqcCand->IsEmpty());
+        QVERIFY2(dlg->Messages.isEmpty(), qPrintable(dlg->LastText()));
     }
 
     void lookupsAndTheSimpleTableDialog_data()

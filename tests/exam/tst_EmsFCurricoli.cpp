@@ -79,6 +79,18 @@ private slots:
         EmsTest::Picture(&w, QStringLiteral("curricoli"));
     }
 
+    void closingClosesBothLists()
+    {
+        TfmEmsCurricoli w;
+        w.show();
+        TBrQueryCollection *cur = w.frEmsCurricoliCurricoli->xqcCurricoli;
+        TBrQueryCollection *mat = w.frEmsCurMaterieCurricoli->xqcCurMat;
+        QVERIFY(cur->Active() && mat->Active());
+        QVERIFY(w.close());
+        QVERIFY(!cur->Active());
+        QVERIFY(!mat->Active());
+    }
+
     void insertBelongsToTheChosenYearAndSubjectsAreOrdered()
     {
         TfmEmsCurricoli w;

@@ -204,6 +204,66 @@ private slots:
                  QStringLiteral("ORD"));
     }
 
+    void aRefusedFieldOnAnotherPageIsShownWithItsOwnMessage()
+    {
+        auto w = open();
+        TfrEmsCandList *f = w->frEmsCandListCand;
+        TBrQueryCollection *q = f->xqcCand;
+        const int canId = q->FieldByName(QStringLiteral("iCanId"))->AsInteger();
+        c->ExecSQL(QStringLiteral("UPDATE TCan_Candidati SET sCanTpLic = 'LS', sCanPresenza = 'P' WHERE iCanId = :c"),
+                   {{QStringLiteral("c"), canId}});
+        q->Refresh();
+        f->ShowDetail();
+        f->PageControl1->setCurrentWidget(f->tsCurricolo);
+        f->xmeEspAltScu->setFocus();
+        QTest::keyClicks(f->xmeEspAltScu, QStringLiteral("Stage"));
+        QCOMPARE(q->State(), dsEdit);
+        QVERIFY(!f->xacPost->Execute());
+        // Only the rule's message; the page of the refused control comes to front.
+        QCOMPARE(dlg->Texts(), QStringList{QStringLiteral("Tipo prova di Liceo Scientifico: valore non ammesso")});
+        QVERIFY(f->PageControl1->currentWidget()->isAncestorOf(f->BrDBEdit1));
+        QCOMPARE(q->State(), dsEdit);
+        Type(f->BrDBEdit1, QStringLiteral("T"));
+        dlg->Messages.clear();
+        QVERIFY(f->xacPost->Execute());
+        QVERIFY2(dlg->Messages.isEmpty(), qPrintable(dlg->LastText()));
+        QCOMPARE(c->SelectValue(QStringLiteral("SELECT sCanTpLic || '|' || bSitEspAltLav FROM TCan_Candidati WHERE iCanId = :c"),
+                                {{QStringLiteral("c"), canId}}).toString(),
+                 QStringLiteral("T|Stage"));
+        // The page guard still refuses the user's own page change while editing.
+        Type(f->xedNrDoc, QStringLiteral("Q2"));
+        f->PageControl1->setCurrentWidget(f->tsCurricolo);
+        QCOMPARE(dlg->LastText(), QStringLiteral("Salvare i dati prima di cambiare pagina."));
+        f->xacCancel->Execute();
+    }
+
+    void refusedScoresAreShownOnTheirPageWhenTheCandidateIsPosted()
+    {
+        auto w = open();
+        TfrEmsCandList *f = w->frEmsCandListCand;
+        TfrEmsPunteggi *p = f->frEmsPunteggiCand;
+        TBrQueryCollection *q = f->xqcCand;
+        q->Next();
+        c->ExecSQL(QStringLiteral("UPDATE TCan_Candidati SET sCanTpLic = NULL WHERE iCanId = :c"),
+                   {{QStringLiteral("c"), q->FieldByName(QStringLiteral("iCanId"))->AsInteger()}});
+        q->Refresh();
+        f->ShowDetail();
+        f->PageControl1->setCurrentWidget(f->tsResults);
+        Type(p->xdeiPuntColl, QStringLiteral("99"));
+        QCOMPARE(p->xqcPunteggi->State(), dsEdit);
+        f->PageControl1->setCurrentIndex(2);
+        Type(f->xedPresenza, QStringLiteral("P"));
+        Type(f->xedNrDoc, QStringLiteral("Q3"));
+        QCOMPARE(q->State(), dsEdit);
+        QVERIFY(!f->xacPost->Execute());
+        QCOMPARE(dlg->Texts(), QStringList{QStringLiteral("Impossibile salvare: Punteggio colloquio maggiore del massimo consentito(20)")});
+        QCOMPARE(f->PageControl1->currentWidget(), f->tsResults);
+        QCOMPARE(q->State(), dsEdit);
+        QCOMPARE(p->xqcPunteggi->State(), dsEdit);
+        p->xqcPunteggi->Cancel();
+        f->xacCancel->Execute();
+    }
+
     void pagesDoNotChangeWhileEditing()
     {
         auto w = open();
@@ -223,6 +283,19 @@ private slots:
         c->ExecSQL(QStringLiteral("EXECUTE PROCEDURE PEMS_PUNTEGGI(:c, 5, 17, 0, 0)"), {{QStringLiteral("c"), canId}});
         f->PageControl1->setCurrentWidget(f->tsResults);
         QCOMPARE(f->frEmsPunteggiCand->xqcPunteggi->FieldByName(QStringLiteral("votocoll"))->AsInteger(), 17);
+        // The credit shown follows what is read again, as the total does.
+        const int sitId = f->xqcCand->FieldByName(QStringLiteral("iSitId"))->AsInteger();
+        c->ExecSQL(QStringLiteral("UPDATE TCre_Crediti SET iCreCredito = COALESCE(iCreCredito, 0) + 1 WHERE iSitId = :s"),
+                   {{QStringLiteral("s"), sitId}});
+        f->PageControl1->setCurrentIndex(0);
+        f->PageControl1->setCurrentWidget(f->tsResults);
+        TfrEmsPunteggi *p = f->frEmsPunteggiCand;
+        const int credit = p->xqcPunteggi->FieldByName(QStringLiteral("iTotCredito"))->AsInteger();
+        QCOMPARE(p->lbCredtot->text(), QString::number(credit));
+        const int sum = credit + p->xqcPunteggi->FieldByName(QStringLiteral("voto1scritto"))->AsInteger()
+            + p->xqcPunteggi->FieldByName(QStringLiteral("voto2scritto"))->AsInteger() + 17
+            + p->xqcPunteggi->FieldByName(QStringLiteral("puntagg"))->AsInteger();
+        QCOMPARE(p->xdeiTotale->text(), QString::number(sum));
     }
 };
 

@@ -332,6 +332,31 @@ private slots:
                                {{QStringLiteral("c"), canId}}), 1);
     }
 
+    void differentiatedTotalIsRetypedAsTyped()
+    {
+        const int canId = candidate(57, true, 4);
+        c->ExecSQL(QStringLiteral("UPDATE TCan_Candidati SET lCanProvaDiff = 1 WHERE iCanId = :c"), {{QStringLiteral("c"), canId}});
+        c->ExecSQL(QStringLiteral("EXECUTE PROCEDURE PEMS_PUNTEGGI(:c, 7, 72, 0, 0)"), {{QStringLiteral("c"), canId}});
+        TfrEmsPunteggi f;
+        f.show();
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        open(f, canId);
+        QCOMPARE(f.xdeiTotale->text(), QStringLiteral("72"));
+        // Clearing the total to type another one: the sum does not jump into the edit meanwhile.
+        f.xdeiTotale->setFocus();
+        f.xdeiTotale->end(false);
+        QTest::keyClick(f.xdeiTotale, Qt::Key_Backspace);
+        QTest::keyClick(f.xdeiTotale, Qt::Key_Backspace);
+        QCOMPARE(f.xdeiTotale->text(), QString());
+        QTest::keyClicks(f.xdeiTotale, QStringLiteral("85"));
+        QCOMPARE(f.xdeiTotale->text(), QStringLiteral("85"));
+        QVERIFY(f.xacPost->Execute());
+        QVERIFY2(dlg->Messages.isEmpty(), qPrintable(dlg->LastText()));
+        QCOMPARE(score(canId, 7), 85);
+        c->ExecSQL(QStringLiteral("UPDATE TCan_Candidati SET lCanProvaDiff = 0 WHERE iCanId = :c"), {{QStringLiteral("c"), canId}});
+    }
+
     void differentiatedTest_data()
     {
         QTest::addColumn<int>("stored");
