@@ -137,10 +137,11 @@ void TfmBrParamDialog::Save()
             continue;
         QString v;
         if (auto *cb = qobject_cast<QComboBox *>(editor)) {
-            if (cb->currentIndex() >= 0) {
-                const QVariant d = cb->currentData();
-                v = d.isValid() ? d.toString() : cb->currentText();
-            }
+            // Nothing chosen (the stored value is not in the list): the stored value stays.
+            if (cb->currentIndex() < 0)
+                continue;
+            const QVariant d = cb->currentData();
+            v = d.isValid() ? d.toString() : cb->currentText();
         } else if (auto *ck = qobject_cast<QCheckBox *>(editor)) {
             v = ck->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
         } else if (auto *de = qobject_cast<QDateEdit *>(editor)) {

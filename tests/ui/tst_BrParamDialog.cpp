@@ -143,6 +143,22 @@ private slots:
         QCOMPARE(again->StoredValue(QStringLiteral("BRUP_AnsId")).toString(), QStringLiteral("2008"));
     }
 
+    void valueMissingFromTheListIsKept()
+    {
+        auto m = manager();
+        m->SetStoredValue(QStringLiteral("BRUP_DwgId"), QStringLiteral("7")); // no longer listed
+        m->Load();
+        BrSetModalHook([&](QDialog *d) {
+            auto *pd = qobject_cast<TfmBrParamDialog *>(d);
+            if (qobject_cast<QComboBox *>(pd->Editor(QStringLiteral("BRUP_DwgId")))->currentIndex() != -1)
+                return -1;
+            QTest::mouseClick(pd->buOk, Qt::LeftButton);
+            return pd->result();
+        });
+        QVERIFY(m->Execute());
+        QCOMPARE(m->StoredValue(QStringLiteral("BRUP_DwgId")).toString(), QStringLiteral("7"));
+    }
+
     void schoolYearChooser()
     {
         xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), 49);
