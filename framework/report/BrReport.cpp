@@ -640,19 +640,16 @@ bool TfrReport::selectRows(QObject *component, QVector<int> &rows)
         }
     } else if (auto *sds = qobject_cast<TBrfrDBDataSet *>(component); sds && sds->ShowSelectForm
                                                                       && sds->DataSet()) {
-        // The multi-select form on a snapshot; the chosen rows come back by key.
+        // The multi-select form on a snapshot; the chosen rows come back by their position, so
+        // two rows with the same key are two choices.
         TBrDataSet *ds = sds->DataSet();
         if (!ds->Active())
             ds->Open();
         ds->FetchAll();
         if (!sds->SelectForm())
             return false;
-        QSet<QString> keys;
-        for (const QVariant &k : sds->SelectedKeys())
-            keys.insert(BrVariant::ToString(k));
-        const TBrField *key = ds->KeyField();
-        for (int r = 0; r < ds->RecordCount(); ++r) {
-            if (key && keys.contains(BrVariant::ToString(ds->RowValue(r, key->Index()))))
+        for (int r : sds->SelectedRowIndexes()) {
+            if (r >= 0 && r < ds->RecordCount())
                 rows << r;
         }
     } else {

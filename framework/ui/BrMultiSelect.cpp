@@ -93,8 +93,13 @@ TBrMemDataSet *TBrfrDBDataSet::snapshot()
         const TBrField *f = m_dataSet->Fields(i);
         mem->AddFieldDef(f->FieldName, f->DataType, f->Size);
     }
+    // The row's position in the dataset, hidden: rows are chosen by it, so two rows with the same
+    // key stay two choices.
+    mem->AddFieldDef(QStringLiteral("BRSNAPROWNO"), ftInteger);
     mem->CreateDataSet();
-    mem->KeyFieldName = m_dataSet->KeyField() ? m_dataSet->KeyField()->FieldName : QString();
+    // The position is the snapshot's key: the window's ticks follow it through any sorting.
+    mem->KeyFieldName = QStringLiteral("BRSNAPROWNO");
+    mem->Fields(m_dataSet->FieldCount())->Visible = false;
     for (int i = 0; i < m_dataSet->FieldCount(); ++i) {
         mem->Fields(i)->DisplayLabel = m_dataSet->Fields(i)->DisplayLabel;
         mem->Fields(i)->DisplayWidth = m_dataSet->Fields(i)->DisplayWidth;
@@ -104,6 +109,7 @@ TBrMemDataSet *TBrfrDBDataSet::snapshot()
         QVariantList row;
         for (int c = 0; c < m_dataSet->FieldCount(); ++c)
             row << m_dataSet->RowValue(r, c);
+        row << r;
         mem->AppendRecord(row);
     }
     mem->First();
@@ -115,8 +121,8 @@ bool TBrfrDBDataSet::SelectForm()
     if (!m_dataSet || !m_dataSet->Active())
         throw EBrInternalError(QStringLiteral("%1: dataset non aperto").arg(Name));
     std::unique_ptr<TBrMemDataSet> snap(snapshot());
-    QSet<QString> chosen;
-    const TBrField *key = snap->KeyField();
+    QSet<int> chosen;
+    const int rowNo = snap->FieldCount() - 1;
     if (ShowSelectForm) {
         auto *form = new TfmBrMultiSelect(QApplication::activeWindow());
         form->SetAutoDestroy(false);
@@ -131,26 +137,28 @@ bool TBrfrDBDataSet::SelectForm()
         }
         for (int i = 0; i < snap->RecordCount(); ++i) {
             if (form->grSelect->Model()->Checked(i))
-                chosen.insert(BrVariant::ToString(key ? snap->RowValue(i, key->Index()) : QVariant(i)));
+                chosen.insert(snap->RowValue(i, rowNo).toInt());
         }
         delete form;
     }
     m_selected->Close();
     m_selected->ClearFieldDefs();
-    for (int i = 0; i < snap->FieldCount(); ++i)
+    for (int i = 0; i < rowNo; ++i)
         m_selected->AddFieldDef(snap->Fields(i)->FieldName, snap->Fields(i)->DataType, snap->Fields(i)->Size);
     m_selected->CreateDataSet();
-    m_selected->KeyFieldName = snap->KeyFieldName;
+    m_selected->KeyFieldName = m_dataSet->KeyField() ? m_dataSet->KeyField()->FieldName : QString();
     // In the order of the dataset, whatever order the window showed.
     snap->SetIndexFieldNames(QString());
+    m_selectedRows.clear();
     for (int r = 0; r < snap->RecordCount(); ++r) {
-        const QString k = BrVariant::ToString(key ? snap->RowValue(r, key->Index()) : QVariant(r));
-        if (ShowSelectForm && !chosen.contains(k))
+        const int position = snap->RowValue(r, rowNo).toInt();
+        if (ShowSelectForm && !chosen.contains(position))
             continue;
         QVariantList row;
-        for (int c = 0; c < snap->FieldCount(); ++c)
+        for (int c = 0; c < rowNo; ++c)
             row << snap->RowValue(r, c);
         m_selected->AppendRecord(row);
+        m_selectedRows << position;
     }
     m_selected->First();
     return true;

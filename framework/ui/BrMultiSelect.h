@@ -62,9 +62,12 @@ public:
     TBrMemDataSet *SelectedRows() const { return m_selected; }
     // The keys of the chosen rows (KeyFieldName of the dataset).
     QVariantList SelectedKeys() const;
+    // The positions of the chosen rows in the dataset, in its order.
+    QList<int> SelectedRowIndexes() const { return m_selectedRows; }
 
 private:
     TBrMemDataSet *snapshot();
     QPointer<TBrDataSet> m_dataSet;
     TBrMemDataSet *m_selected;
+    QList<int> m_selectedRows;
 };

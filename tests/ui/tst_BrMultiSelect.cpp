@@ -42,6 +42,27 @@ private slots:
         BrSetModalHook(nullptr);
     }
 
+    void rowsWithTheSameKeyAreTwoChoices()
+    {
+        // A class examined by two commissions: two rows, one key.
+        auto ds = commissions();
+        ds->AppendRecord({102, QStringLiteral("RM9"), QStringLiteral("Istituto tecnico C (seconda)")});
+        TBrfrDBDataSet fdd;
+        fdd.SetDataSet(ds.get());
+        fdd.ShowSelectForm = true;
+        BrSetModalHook([&](QDialog *d) {
+            auto *f = qobject_cast<TfmBrMultiSelect *>(d);
+            f->grSelect->Model()->SetChecked(5, true); // only the second row of key 102
+            QTest::mouseClick(f->buOk, Qt::LeftButton);
+            return f->result();
+        });
+        QVERIFY(fdd.SelectForm());
+        QCOMPARE(fdd.SelectedRowIndexes(), QList<int>{5});
+        QCOMPARE(fdd.SelectedRows()->RecordCount(), 1);
+        QCOMPARE(fdd.SelectedRows()->FieldCount(), 3); // the position is not one of its fields
+        QCOMPARE(fdd.SelectedRows()->Fields(1)->AsString(), QStringLiteral("RM9"));
+    }
+
     void chooseRowsOnASnapshot()
     {
         auto ds = commissions();
