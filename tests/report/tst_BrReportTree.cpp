@@ -31,6 +31,25 @@ class tst_BrReportTree : public QObject
     QObject module;
     TBrScriptedDialogs *dialogs = nullptr;
 
+    // The class-list preview of the test tree, with its one variable answered.
+    static QPointer<TfrPreviewForm> openPreview(TBrReportRunner &runner)
+    {
+        runner.OnGetValue = [](const QString &name, QVariant &v) {
+            if (name == QLatin1String("Variabile"))
+                v = QStringLiteral("V");
+        };
+        QWidget *w = nullptr;
+        if (!runner.Preview(9057, nullptr, &w))
+            return nullptr;
+        return qobject_cast<TfrPreviewForm *>(w);
+    }
+
+    static void closePreview(QPointer<TfrPreviewForm> &form)
+    {
+        form->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -123,13 +142,7 @@ private slots:
     void previewPagesZoomsAndSaves()
     {
         TBrReportRunner runner(QStringLiteral("EMS"));
-        runner.OnGetValue = [](const QString &name, QVariant &v) {
-            if (name == QLatin1String("Variabile"))
-                v = QStringLiteral("V");
-        };
-        QWidget *w = nullptr;
-        QVERIFY(runner.Preview(9057, nullptr, &w));
-        QPointer<TfrPreviewForm> form = qobject_cast<TfrPreviewForm *>(w);
+        QPointer<TfrPreviewForm> form = openPreview(runner);
         QVERIFY(form);
         auto *label = form->findChild<QLabel *>(QStringLiteral("lbPage"));
         QCOMPARE(label->text().trimmed(), QStringLiteral("Pagina 1 di 2"));
@@ -148,21 +161,14 @@ private slots:
         QVERIFY(form->SavePdf());
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("salvato.pdf"))));
         QVERIFY(!form->SavePdf()); // no answer: nothing written
-        form->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closePreview(form);
         QVERIFY(form.isNull());
     }
 
     void previewFindsText()
     {
         TBrReportRunner runner(QStringLiteral("EMS"));
-        runner.OnGetValue = [](const QString &name, QVariant &v) {
-            if (name == QLatin1String("Variabile"))
-                v = QStringLiteral("V");
-        };
-        QWidget *w = nullptr;
-        QVERIFY(runner.Preview(9057, nullptr, &w));
-        QPointer<TfrPreviewForm> form = qobject_cast<TfrPreviewForm *>(w);
+        QPointer<TfrPreviewForm> form = openPreview(runner);
         QVERIFY(form);
         QCOMPARE(form->Report()->FindText(QStringLiteral("DUE")), 1);
         QCOMPARE(form->Report()->FindText(QStringLiteral("uno"), 1), 0); // wraps round
@@ -179,21 +185,14 @@ private slots:
         QVERIFY(!form->FindNext(QStringLiteral("tre")));
         QCOMPARE(form->CurrentPage(), 0);
         QCOMPARE(dialogs->LastText(), QStringLiteral("Testo non trovato: tre"));
-        form->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closePreview(form);
         QVERIFY(form.isNull());
     }
 
     void previewSavesAndOpensPreparedPages()
     {
         TBrReportRunner runner(QStringLiteral("EMS"));
-        runner.OnGetValue = [](const QString &name, QVariant &v) {
-            if (name == QLatin1String("Variabile"))
-                v = QStringLiteral("V");
-        };
-        QWidget *w = nullptr;
-        QVERIFY(runner.Preview(9057, nullptr, &w));
-        QPointer<TfrPreviewForm> form = qobject_cast<TfrPreviewForm *>(w);
+        QPointer<TfrPreviewForm> form = openPreview(runner);
         QVERIFY(form);
         QTemporaryDir dir;
         dialogs->FileAnswers << dir.filePath(QStringLiteral("elenco"));
@@ -232,8 +231,7 @@ private slots:
         TfrReport bad;
         QVERIFY_THROWS_EXCEPTION(EBrError, bad.LoadPreparedPages(wrong));
         QCOMPARE(bad.PageCount(), 0);
-        form->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closePreview(form);
         QVERIFY(form.isNull());
     }
 

@@ -55,6 +55,23 @@ class tst_BrKeyboard : public QObject
         f.edDesc->SetDataField(QStringLiteral("SUKDESC"));
     }
 
+    // An OK / Cancel dialog holding the test frame.
+    TfmBrOkCancDlg *dialogWithFrame(Fixture &f)
+    {
+        auto *d = new TfmBrOkCancDlg;
+        build(f, d->paClient);
+        d->ClientLayout()->addWidget(f.frame);
+        return d;
+    }
+
+    // Shows a dialog run by the modal hook as the active window, as the user would meet it.
+    static bool showActive(QDialog *d)
+    {
+        d->show();
+        d->activateWindow();
+        return QTest::qWaitForWindowActive(d);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -103,16 +120,12 @@ private slots:
     void enterInADialogSavesTheEditFirst()
     {
         fill(2);
-        auto *d = new TfmBrOkCancDlg;
         Fixture f;
-        build(f, d->paClient);
-        d->ClientLayout()->addWidget(f.frame);
+        auto *d = dialogWithFrame(f);
         f.qc->Open();
         bool closed = false;
         BrSetModalHook([&](QDialog *dd) {
-            dd->show();
-            dd->activateWindow();
-            if (!QTest::qWaitForWindowActive(dd))
+            if (!showActive(dd))
                 return int(mrNone);
             f.frame->ShowDetail();
             f.edDesc->selectAll();
@@ -135,10 +148,8 @@ private slots:
     void refusedSaveKeepsTheDialogOpen()
     {
         fill(2);
-        auto *d = new TfmBrOkCancDlg;
         Fixture f;
-        build(f, d->paClient);
-        d->ClientLayout()->addWidget(f.frame);
+        auto *d = dialogWithFrame(f);
         f.edDesc->OnValidate = [&](QObject *, bool &valid, QString &message) {
             valid = f.edDesc->text().size() >= 3;
             if (!valid)
@@ -148,9 +159,7 @@ private slots:
         QList<int> states;
         QList<bool> visible;
         BrSetModalHook([&](QDialog *dd) {
-            dd->show();
-            dd->activateWindow();
-            if (!QTest::qWaitForWindowActive(dd))
+            if (!showActive(dd))
                 return int(mrNone);
             f.frame->ShowDetail();
             f.edDesc->selectAll();
