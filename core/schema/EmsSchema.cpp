@@ -39,6 +39,9 @@ void CreateDatabase(const QString &path, Content content, bool forcedWrites, con
             scripts += Scripts(QStringLiteral("demo"));
         if (content == Large)
             scripts += Scripts(QStringLiteral("large"));
+        // The generators of the demo serve the large school too: removed at the very end.
+        if (content == Demo || content == Large)
+            scripts += Scripts(QStringLiteral("end"));
         for (const QString &s : std::as_const(scripts))
             TBrSqlScript::RunFile(&c, s);
         c.Close();

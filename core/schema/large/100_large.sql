@@ -15,66 +15,7 @@ SELECT ROW_NUMBER() OVER (ORDER BY SCOGNOME) - 1, SCOGNOME
 FROM (SELECT DISTINCT A.sAnaCognome AS SCOGNOME FROM TAna_Anagrafiche A);
 COMMIT;
 
-SET TERM ^ ;
-
-CREATE FUNCTION ZZL_RND (iSeed INTEGER, n INTEGER) RETURNS INTEGER
-AS
-BEGIN
-    RETURN MOD(MOD(CAST(iSeed AS BIGINT) * 48271 + 12820163, 2147483647), n);
-END^
-
--- The tax code of a person (consonants, vowels, birth data, town code, check character).
-CREATE FUNCTION ZZL_CF (sCog VARCHAR(100), sNom VARCHAR(100), dNas DATE, iSex INTEGER,
-                        sBel VARCHAR(4)) RETURNS VARCHAR(16)
-AS
-DECLARE sCf VARCHAR(16) = '';
-DECLARE s VARCHAR(100);
-DECLARE sCons VARCHAR(100);
-DECLARE sVoc VARCHAR(100);
-DECLARE i INTEGER;
-DECLARE j INTEGER = 0;
-DECLARE k INTEGER;
-DECLARE tot INTEGER = 0;
-DECLARE c CHAR(1);
-BEGIN
-    WHILE (j < 2) DO BEGIN
-        s = UPPER(IIF(j = 0, sCog, sNom));
-        sCons = '';
-        sVoc = '';
-        i = 1;
-        WHILE (i <= CHAR_LENGTH(s)) DO BEGIN
-            c = SUBSTRING(s FROM i FOR 1);
-            IF (c IN ('A', 'E', 'I', 'O', 'U')) THEN
-                sVoc = sVoc || c;
-            ELSE IF (c >= 'A' AND c <= 'Z') THEN
-                sCons = sCons || c;
-            i = i + 1;
-        END
-        IF (j = 1 AND CHAR_LENGTH(sCons) >= 4) THEN
-            sCf = sCf || SUBSTRING(sCons FROM 1 FOR 1) || SUBSTRING(sCons FROM 3 FOR 2);
-        ELSE
-            sCf = sCf || SUBSTRING(sCons || sVoc || 'XXX' FROM 1 FOR 3);
-        j = j + 1;
-    END
-    sCf = sCf || LPAD(MOD(EXTRACT(YEAR FROM dNas), 100), 2, '0')
-        || SUBSTRING('ABCDEHLMPRST' FROM EXTRACT(MONTH FROM dNas) FOR 1)
-        || LPAD(EXTRACT(DAY FROM dNas) + IIF(iSex = 2, 40, 0), 2, '0') || sBel;
-    i = 1;
-    WHILE (i <= 15) DO BEGIN
-        c = SUBSTRING(sCf FROM i FOR 1);
-        k = IIF(c >= '0' AND c <= '9', ASCII_VAL(c) - 48, ASCII_VAL(c) - 65);
-        IF (MOD(i, 2) = 1) THEN
-            tot = tot + CAST(SUBSTRING('0100050709131517192102041820110306081214161022252423'
-                                       FROM k * 2 + 1 FOR 2) AS INTEGER);
-        ELSE
-            tot = tot + k;
-        i = i + 1;
-    END
-    RETURN sCf || ASCII_CHAR(65 + MOD(tot, 26));
-END^
-
-SET TERM ; ^
-
+-- The names above are drawn with the demo's generators (ZZ_RND, ZZ_CF), removed after this.
 SET TERM ^ ;
 EXECUTE BLOCK AS
 DECLARE n INTEGER = 0;
@@ -144,18 +85,18 @@ BEGIN
             WHILE (k <= 28) DO BEGIN
                 s = 500000 + nSez * 100 + k;
                 IF (iOff = 0) THEN BEGIN
-                    iSex = 1 + ZZL_RND(s, 2);
+                    iSex = 1 + ZZ_RND(s, 2);
                     nNomi = IIF(iSex = 1, nM, nF);
-                    SELECT SNOME FROM ZZL_NOMI WHERE ISEX = :iSex AND I = ZZL_RND(:s + 1, :nNomi)
+                    SELECT SNOME FROM ZZL_NOMI WHERE ISEX = :iSex AND I = ZZ_RND(:s + 1, :nNomi)
                     INTO :sNom;
-                    SELECT SCOGNOME FROM ZZL_COGNOMI WHERE I = ZZL_RND(:s + 2, :nCog) INTO :sCog;
-                    dNas = DATEADD(ZZL_RND(s + 3, 365) DAY TO CAST('2008-01-01' AS DATE));
+                    SELECT SCOGNOME FROM ZZL_COGNOMI WHERE I = ZZ_RND(:s + 2, :nCog) INTO :sCog;
+                    dNas = DATEADD(ZZ_RND(s + 3, 365) DAY TO CAST('2008-01-01' AS DATE));
                     iAna = NEXT VALUE FOR GYID_KEYS;
                     INSERT INTO TAna_Anagrafiche (iAnaId, sAnaCognome, sAnaNome, sAnaCognomeNomeIdx,
                                                   SANACODFISCALE, dAnaNascita, iSexId, ISRPCID,
                                                   SANACODALUSIDI)
                     VALUES (:iAna, :sCog, :sNom, UPPER(:sCog || ' ' || :sNom),
-                            ZZL_CF(:sCog, :sNom, :dNas, :iSex, 'F205'), :dNas, :iSex, 1,
+                            ZZ_CF(:sCog, :sNom, :dNas, :iSex, 'F205'), :dNas, :iSex, 1,
                             '2' || LPAD(:iAna - 1000000, 10, '0'));
                     INSERT INTO TANACAG VALUES (NEXT VALUE FOR GYID_KEYS, :iAna, 1,
                                                 'L' || LPAD(:nSez * 100 + :k, 6, '0'));
@@ -169,10 +110,10 @@ BEGIN
                                              iSitOrdine, iSitPosReg, iIesId, iIscId, IPOSATTID,
                                              iSitPosScu, sSitVoto, ISITVOTIMAGG8)
                 VALUES (:iSit, :iAna, :iClsPst, IIF(:iOff = 2, 1, 5), :dIni, :dFin, 1, :k, 1, 1, 1,
-                        :k, '7.' || ZZL_RND(:s + 4, 10), 0);
+                        :k, '7.' || ZZ_RND(:s + 4, 10), 0);
                 INSERT INTO TCre_Crediti (iCreId, iSitId, iCreCredito, iCreRecup,
                                           lCreConsideraCurrDis, lCreUnanimCre)
-                VALUES (NEXT VALUE FOR GYID_KEYS, :iSit, 7 + :iOff + ZZL_RND(:s + 5 + :iOff, 6),
+                VALUES (NEXT VALUE FOR GYID_KEYS, :iSit, 7 + :iOff + ZZ_RND(:s + 5 + :iOff, 6),
                         0, 0, 1);
                 k = k + 1;
             END
@@ -212,11 +153,11 @@ BEGIN
         WHERE C.dStart = '2026-09-01' AND K.iSezId >= 100
         INTO :iCan, :k, :iCred
     DO BEGIN
-        w = 8 + ZZL_RND(iCan, 13);
+        w = 8 + ZZ_RND(iCan, 13);
         UPDATE TCan_Candidati SET sCanPresenza = 'P', iCanNrReg = :k WHERE iCanId = :iCan;
         INSERT INTO TCvt_Voti VALUES (NEXT VALUE FOR GYID_KEYS, :iCan, 1, :w, 0);
         INSERT INTO TCvt_Voti VALUES (NEXT VALUE FOR GYID_KEYS, :iCan, 2, 28 - :w, 0);
-        INSERT INTO TCvt_Voti VALUES (NEXT VALUE FOR GYID_KEYS, :iCan, 5, 6 + ZZL_RND(:iCan + 1, 15), 0);
+        INSERT INTO TCvt_Voti VALUES (NEXT VALUE FOR GYID_KEYS, :iCan, 5, 6 + ZZ_RND(:iCan + 1, 15), 0);
         INSERT INTO TCvt_Voti VALUES (NEXT VALUE FOR GYID_KEYS, :iCan, 6, 0, 0);
         INSERT INTO TCvt_Voti (iCvtId, iCanId, iTvtId, iCvtVoto, lCvtDelibera)
         SELECT NEXT VALUE FOR GYID_KEYS, :iCan, 7, MINVALUE(100, :iCred + SUM(V.iCvtVoto)), 0
@@ -226,8 +167,6 @@ END^
 SET TERM ; ^
 COMMIT;
 
-DROP FUNCTION ZZL_CF;
-DROP FUNCTION ZZL_RND;
 DROP TABLE ZZL_ALUNNI;
 DROP TABLE ZZL_COGNOMI;
 DROP TABLE ZZL_NOMI;
