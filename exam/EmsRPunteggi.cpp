@@ -95,41 +95,40 @@ TfrEmsPunteggi::TfrEmsPunteggi(QWidget *parent)
         return c;
     };
     const QString majority = QStringLiteral("Maggioranza");
+    // An empty label with a component name (the maxima and the credit).
+    auto namedLabel = [this](const char *name) {
+        QLabel *l = makeLabel(QString(), tsDetail);
+        l->setObjectName(QLatin1String(name));
+        return l;
+    };
 
     lbCredito = makeLabel(QStringLiteral("Credito totale : "), tsDetail);
-    lbCredtot = makeLabel(QString(), tsDetail);
-    lbCredtot->setObjectName(QStringLiteral("lbCredtot"));
+    lbCredtot = namedLabel("lbCredtot");
     lbCredtot->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lbCredtot->setMinimumWidth(70);
     lbCredtot->setMaximumWidth(70);
     lbCredtot->setFrameShape(QFrame::StyledPanel);
-    lbCreMass = makeLabel(QString(), tsDetail);
-    lbCreMass->setObjectName(QStringLiteral("lbCreMass"));
+    lbCreMass = namedLabel("lbCreMass");
 
     lb1scritto = makeLabel(QStringLiteral("Prima prova scritta : "), tsDetail);
     xdeiPunt1scritto = intEdit("xdeiPunt1scritto", "voto1scritto");
     xckdbDelib1s = check("xckdbDelib1s", majority, "delibera1scritto");
-    lb1sMax = makeLabel(QString(), tsDetail);
-    lb1sMax->setObjectName(QStringLiteral("lb1sMax"));
+    lb1sMax = namedLabel("lb1sMax");
     lb2scritto = makeLabel(QStringLiteral("Seconda prova scritta : "), tsDetail);
     xdeiPunt2scritto = intEdit("xdeiPunt2scritto", "voto2scritto");
     xckdbDelib2s = check("xckdbDelib2s", majority, "delibera2scritto");
-    lb2sMax = makeLabel(QString(), tsDetail);
-    lb2sMax->setObjectName(QStringLiteral("lb2sMax"));
+    lb2sMax = namedLabel("lb2sMax");
     lb3scritto = makeLabel(QStringLiteral("Terza prova scritta : "), tsDetail);
     xdeiPunt3scritto = intEdit("xdeiPunt3scritto", "voto3scritto");
     xckdbDelib3s = check("xckdbDelib3s", majority, "delibera3scritto");
-    lb3sMax = makeLabel(QString(), tsDetail);
-    lb3sMax->setObjectName(QStringLiteral("lb3sMax"));
+    lb3sMax = namedLabel("lb3sMax");
     lbColloquio = makeLabel(QStringLiteral("Colloquio : "), tsDetail);
     xdeiPuntColl = intEdit("xdeiPuntColl", "votocoll");
     xckdbDelibColl = check("xckdbDelibColl", majority, "deliberacoll");
-    lbCollMax = makeLabel(QString(), tsDetail);
-    lbCollMax->setObjectName(QStringLiteral("lbCollMax"));
+    lbCollMax = namedLabel("lbCollMax");
     lbAggiuntivo = makeLabel(QStringLiteral("Punteggio aggiuntivo :"), tsDetail);
     xdeiPuntAgg = intEdit("xdeiPuntAgg", "puntagg");
-    lbAggMax = makeLabel(QString(), tsDetail);
-    lbAggMax->setObjectName(QStringLiteral("lbAggMax"));
+    lbAggMax = namedLabel("lbAggMax");
     lbTotale = makeLabel(QStringLiteral("Totale punti esame : "), tsDetail, true);
     xdeiTotale = intEdit("xdeiTotale", "Totale");
     QFont bold = xdeiTotale->font();
