@@ -14,15 +14,6 @@
 
 TdmEmsAtt *dmEmsAtt = nullptr;
 
-namespace {
-bool positiveInt(const QVariant &v)
-{
-    bool ok = false;
-    const int n = BrVariant::ToString(v).trimmed().toInt(&ok);
-    return !BrVariant::IsNull(v) && ok && n > 0;
-}
-} // namespace
-
 QString TdmEmsAtt::PackagesDir()
 {
     return xpmBrGlobMainDir().SubDir(QStringLiteral("ETC/fenova"));
@@ -192,9 +183,9 @@ void TdmEmsAtt::SetupCatalogueHelpContexts()
 
 void TdmEmsAtt::AnsMissBeforeExecute(TBrAttItem *item, bool &allow)
 {
-    const bool year = positiveInt(xgvmGlobalVar().GetValues(QStringLiteral("BRUP_AnsId")));
+    const bool year = EmsCurrentAnsId() != 0;
     // Every seat-scoped statement needs the seat too.
-    const bool seat = positiveInt(xgvmGlobalVar().GetValues(QStringLiteral("BRUP_DwgId")));
+    const bool seat = EmsCurrentSeatId() != 0;
     allow = year && seat;
     if (allow) {
         QWidget *open = FindFormByCaption(QStringLiteral("Tabella: %1").arg(item->Caption));

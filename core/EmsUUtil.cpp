@@ -32,7 +32,7 @@ bool readSchoolYear(int ansId, QVariantList &row, bool expand)
     CheckGlobalConnection(true);
     if (!CheckSchoolYearParam(nullptr))
         throw EBrInternalError(QStringLiteral("Parametri non assegnati correttamente"));
-    const QVariant id = ansId != 0 ? QVariant(ansId) : xgvmGlobalVar().GetValues(QStringLiteral("BRUP_AnsId"));
+    const QVariant id = ansId != 0 ? QVariant(ansId) : QVariant(EmsCurrentAnsId());
     ++g_lookups;
     QSqlQuery q(qqoBrGlobConn()->Database());
     q.setForwardOnly(true);
@@ -90,12 +90,31 @@ bool CheckGlobalConnection(bool raise)
     return ok;
 }
 
+namespace {
+int positiveGlobal(const QString &key)
+{
+    const QVariant v = xgvmGlobalVar().GetValues(key);
+    if (BrVariant::IsNull(v))
+        return 0;
+    bool ok = false;
+    const int id = BrVariant::ToString(v).trimmed().toInt(&ok);
+    return ok && id > 0 ? id : 0;
+}
+} // namespace
+
+int EmsCurrentAnsId()
+{
+    return positiveGlobal(EmsKey::AnsId);
+}
+
+int EmsCurrentSeatId()
+{
+    return positiveGlobal(EmsKey::DwgId);
+}
+
 bool CheckSchoolYearParam(TBrParamManager *paramManager)
 {
-    const QVariant v = xgvmGlobalVar().GetValues(QStringLiteral("BRUP_AnsId"));
-    bool ok = false;
-    const int year = BrVariant::ToString(v).trimmed().toInt(&ok);
-    const bool set = !BrVariant::IsNull(v) && ok && year != 0;
+    const bool set = EmsCurrentAnsId() != 0;
     if (!set && paramManager) {
         BrMessageDlg(QStringLiteral("E' necessario impostare l'anno scolastico e la sede di lavoro."),
                      mtWarning, mbOK, 0);

@@ -13,6 +13,19 @@ class TfrBrSimpleTabEdit;
 // Routines that bind the main program's SQL to the current school year and seat, and small
 // helpers shared by its windows, frames and data modules. All run on the global connection.
 
+// Names of the global values that hold the current school year and seat.
+namespace EmsKey {
+inline const QString AnsId = QStringLiteral("BRUP_AnsId");
+inline const QString DwgId = QStringLiteral("BRUP_DwgId");
+} // namespace EmsKey
+
+// The current school-year id (global value BRUP_AnsId): a positive integer, 0 when not set or
+// not a whole number.
+int EmsCurrentAnsId();
+// The current seat id (global value BRUP_DwgId): a positive integer, 0 when not set or not a
+// whole number.
+int EmsCurrentSeatId();
+
 // The dialect's date format, for the date macros.
 extern TBrRDBMSConst *RDBMSConst;
 

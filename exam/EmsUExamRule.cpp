@@ -1,7 +1,7 @@
 #include "EmsUExamRule.h"
 
 #include "BrDataSet.h"
-#include "BrGlobalVar.h"
+#include "EmsUUtil.h"
 
 TEmsExamRule EmsExamRuleOf(int ansId)
 {
@@ -10,11 +10,6 @@ TEmsExamRule EmsExamRuleOf(int ansId)
     if (ansId < 49)
         return TEmsExamRule::ThreeWritten;
     return TEmsExamRule::TwoWritten;
-}
-
-int EmsCurrentAnsId()
-{
-    return BrVariant::ToInt(xgvmGlobalVar().GetValues(QStringLiteral("BRUP_AnsId")));
 }
 
 TEmsExamRule EmsCurrentExamRule()

@@ -9,8 +9,6 @@ enum class TEmsExamRule { ThreeWritten, TwoWritten, InterviewOnly };
 TEmsExamRule EmsExamRuleOf(int ansId);
 // The rule of the current school year (global value BRUP_AnsId).
 TEmsExamRule EmsCurrentExamRule();
-// The current school-year id (global value BRUP_AnsId), 0 when not set.
-int EmsCurrentAnsId();
 
 // How many written tests the rule has (3, 2 or 0).
 int EmsWrittenTests(TEmsExamRule rule);
