@@ -4,9 +4,15 @@
 #include "EmsFCand.h"
 #include "EmsFCloneCurricoli.h"
 #include "EmsFCurricoli.h"
+#include "EmsFDataReplace.h"
+#include "EmsFExpDiscenda.h"
+#include "EmsFImportCreFrm.h"
+#include "EmsFWizSelCand.h"
 #include "EmsRCandList.h"
+#include "EmsRClassiSel.h"
 #include "EmsRCurMaterie.h"
 #include "EmsRCurricoli.h"
+#include "EmsRDblLstAluSelect.h"
 #include "EmsRPunteggi.h"
 
 void registerEmsExamForms()
@@ -18,4 +24,10 @@ void registerEmsExamForms()
     BrRegisterClass<TfrEmsPunteggi>(QStringLiteral("TfrEmsPunteggi"));
     BrRegisterClass<TfrEmsCurricoli>(QStringLiteral("TfrEmsCurricoli"));
     BrRegisterClass<TfrEmsCurMaterie>(QStringLiteral("TfrEmsCurMaterie"));
+    BrRegisterClass<TfmEmsWizSelCand>(QStringLiteral("TfmEmsWizSelCand"));
+    BrRegisterClass<TfrEmsClsSel>(QStringLiteral("TfrEmsClsSel"));
+    BrRegisterClass<TfmEmsDataReplace>(QStringLiteral("TfmEmsDataReplace"));
+    BrRegisterClass<TfrEmsDblLstAluSelect>(QStringLiteral("TfrEmsDblLstAluSelect"));
+    BrRegisterClass<TfmEmsImportCreFrm>(QStringLiteral("TfmEmsImportCreFrm"));
+    BrRegisterClass<TfmEmsExpDiscenda>(QStringLiteral("TfmEmsExpDiscenda"));
 }
