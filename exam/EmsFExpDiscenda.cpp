@@ -43,7 +43,7 @@ QString candidatesSql()
                "TCan.SCANNRDIPLOMA, "
                "(SELECT COUNT(*) FROM TCvt_Voti RV WHERE RV.iCanId = TCan.iCanId AND "
                "RV.iCvtVoto > 0) AS iNrVoti ")
-               .arg(EmsFinalScoreSql(QStringLiteral("TCan"), QStringLiteral("TSit"))) +
+               .arg(EmsCareerFinalScoreSql(QStringLiteral("TCan"), QStringLiteral("TSit"))) +
            QLatin1String(kCandidatesFrom) + QStringLiteral(" ORDER BY TCan.iCanId");
 }
 

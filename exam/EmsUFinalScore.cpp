@@ -1,6 +1,6 @@
 #include "EmsUFinalScore.h"
 
-QString EmsFinalScoreSql(const QString &candidate, const QString &situation)
+QString EmsCareerFinalScoreSql(const QString &candidate, const QString &situation)
 {
     return QStringLiteral(
                "COALESCE((SELECT FIRST 1 FV.iCvtVoto FROM VCvtTvt FV WHERE FV.iCanId = %1.iCanId "
@@ -15,7 +15,7 @@ QString EmsFinalScoreSql(const QString &candidate, const QString &situation)
         .arg(candidate, situation);
 }
 
-int EmsFinalScore(int storedFinal, int scoreSum, int credits, int integrations)
+int EmsCareerFinalScore(int storedFinal, int scoreSum, int credits, int integrations)
 {
     return storedFinal > 0 ? storedFinal : scoreSum + credits + integrations;
 }

@@ -9,10 +9,10 @@
 
 // The rule as an SQL expression over a candidate row (alias of TCan_Candidati) and its situation
 // (alias of TSit_Situazioni); the aliases are the caller's own constants.
-QString EmsFinalScoreSql(const QString &candidate, const QString &situation);
+QString EmsCareerFinalScoreSql(const QString &candidate, const QString &situation);
 
 // The same rule on values already read.
-int EmsFinalScore(int storedFinal, int scoreSum, int credits, int integrations);
+int EmsCareerFinalScore(int storedFinal, int scoreSum, int credits, int integrations);
 
 // The score from which a candidate passes the exam.
 constexpr int EmsPassScore = 60;

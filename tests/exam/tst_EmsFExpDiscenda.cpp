@@ -47,7 +47,7 @@ class tst_EmsFExpDiscenda : public QObject
         q.exec(QStringLiteral(
                    "SELECT C.iCanId, S.iSitId, S.iAnaId, %1, K.iIndId, (SELECT COUNT(*) FROM "
                    "TCvt_Voti V WHERE V.iCanId = C.iCanId AND V.iCvtVoto > 0) ")
-                   .arg(EmsFinalScoreSql(QStringLiteral("C"), QStringLiteral("S"))) +
+                   .arg(EmsCareerFinalScoreSql(QStringLiteral("C"), QStringLiteral("S"))) +
                kCurrent + QStringLiteral("ORDER BY C.iCanId"));
         while (q.next())
             out << Cand{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(),
@@ -160,7 +160,7 @@ private slots:
         QFETCH(int, stored);
         QFETCH(int, sum);
         QFETCH(int, expected);
-        QCOMPARE(EmsFinalScore(stored, sum - 10, 8, 2), expected);
+        QCOMPARE(EmsCareerFinalScore(stored, sum - 10, 8, 2), expected);
     }
 
     void hiddenInstanceAndControls()
@@ -258,6 +258,30 @@ private slots:
                 unscored = &k;
         }
         QVERIFY(sci && afm && failed && unscored);
+        // The candidate with a stored 59: its scores and credits are raised above 60, it stays
+        // below.
+        const int can59 =
+            Int(c.get(), QStringLiteral("SELECT FIRST 1 C.iCanId ") + kCurrent +
+                             QStringLiteral("AND EXISTS (SELECT 1 FROM TCvt_Voti V WHERE "
+                                            "V.iCanId = C.iCanId AND V.iTvtId = 7 AND "
+                                            "V.iCvtVoto = 59)"));
+        const Cand *stored59 = nullptr;
+        for (const Cand &k : all)
+            if (k.can == can59)
+                stored59 = &k;
+        QVERIFY(stored59);
+        c->ExecSQL(
+            QStringLiteral(
+                "UPDATE TCvt_Voti SET iCvtVoto = iCvtVoto + 15 WHERE iTvtId = 6 AND iCanId = :I"),
+            {{QStringLiteral("I"), can59}});
+        QVERIFY(Int(c.get(),
+                    QStringLiteral(
+                        "SELECT (SELECT SUM(V.iCvtVoto) FROM TCvt_Voti V WHERE V.iTvtId <> 7 "
+                        "AND V.iCanId = C.iCanId) + (SELECT SUM(R.iCreCredito) FROM "
+                        "TCre_Crediti R INNER JOIN TSit_Situazioni T ON T.iSitId = R.iSitId "
+                        "WHERE T.iAnaId = S.iAnaId) FROM TCan_Candidati C INNER JOIN "
+                        "TSit_Situazioni S ON S.iSitId = C.iSitId WHERE C.iCanId = :I"),
+                    {{QStringLiteral("I"), can59}}) > 60);
         const int afmPassing = int(std::count_if(
             all.begin(), all.end(), [](const Cand &k) { return k.score >= 60 && k.course == 3; }));
         QVERIFY(afmPassing >= 2);
@@ -345,6 +369,8 @@ private slots:
         QVERIFY(credit(failed->sit).isNull());
         QCOMPARE(careerRows(failed->ana), 0);
         QCOMPARE(log(failed->ana), QString());
+        QVERIFY(credit(stored59->sit).isNull());
+        QCOMPARE(careerRows(stored59->ana), 0);
         // Without any result yet: the credit stays.
         QCOMPARE(credit(unscored->sit), creditUnscored);
         QCOMPARE(careerRows(unscored->ana), 0);
@@ -380,7 +406,7 @@ private slots:
             Int(c.get(),
                 QStringLiteral("SELECT %1 FROM TCan_Candidati C INNER JOIN TSit_Situazioni S "
                                "ON S.iSitId = C.iSitId WHERE C.iCanId = :I")
-                    .arg(EmsFinalScoreSql(QStringLiteral("C"), QStringLiteral("S"))),
+                    .arg(EmsCareerFinalScoreSql(QStringLiteral("C"), QStringLiteral("S"))),
                 {{QStringLiteral("I"), all[zeroed].can}});
         QVERIFY(sum >= 60);
         const QVariant posBefore = sit(all[zeroed].sit, QStringLiteral("iPosFinId"));
