@@ -65,7 +65,7 @@ TfmEmsDataReplace::TfmEmsDataReplace(QWidget *parent) : TfmBrWizard(parent)
             [this] { BrGuard([this] { lbFieldListClick(); }); });
     connect(ckAnyValue, &QCheckBox::toggled, this,
             [this] { BrGuard([this] { ckAnyValueClick(); }); });
-    resize(720, 480);
+    resize(780, 500);
 }
 
 void TfmEmsDataReplace::FormCreate()

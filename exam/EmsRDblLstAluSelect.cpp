@@ -43,7 +43,7 @@ TfrEmsDblLstAluSelect::TfrEmsDblLstAluSelect(QWidget *parent) : TfrBrDoubleListV
     SetTargetTitle(QStringLiteral("Alunni selezionati"));
     SetColumns(
         {QStringLiteral("Matricola"), QStringLiteral("Cognome Nome"), QStringLiteral("Classe")},
-        {82, 200});
+        {82, 170});
     paAnnoScol = new QWidget(this);
     paAnnoScol->setObjectName(QStringLiteral("paAnnoScol"));
     auto *pl = new QHBoxLayout(paAnnoScol);
