@@ -370,6 +370,13 @@ private slots:
             "TPRS_PRESENTAZ\" UpdateScript=\"UPDATE TCan_Candidati SET iPrsId = :NEWVALUE WHERE "
             "iCanId = "
             ":SELECTEDID AND (iPrsId = :OLDVALUE OR iDocId = :OLDVALUE OR :ANY = 1)\"/>"
+            "<Field Caption=\"Presentazione zero\" Type=\"enum\" ValuesQuery=\"SELECT 0, 'Nessuna' "
+            "FROM "
+            "RDB$DATABASE UNION ALL SELECT iPrsId, sPrsDesc FROM TPRS_PRESENTAZ\" "
+            "UpdateScript=\"UPDATE "
+            "TCan_Candidati SET iPrsId = :NEWVALUE WHERE iCanId = :SELECTEDID AND (iPrsId = "
+            ":OLDVALUE OR "
+            ":ANY = 1)\"/>"
             "<Field Caption=\"Senza ANY\" UpdateScript=\"UPDATE TCan_Candidati SET sCanTitTes = "
             ":NEWVALUE "
             "WHERE iCanId = :SELECTEDID AND sCanTitTes = :OLDVALUE\"/>"
@@ -387,7 +394,7 @@ private slots:
                              .arg(two[0])
                              .arg(two[1]));
         QVERIFY(run([&](TfmEmsDataReplace *w) {
-            QCOMPARE(w->lbFieldList->count(), 4);
+            QCOMPARE(w->lbFieldList->count(), 5);
             QCOMPARE(w->lbFieldList->item(1)->text(), QStringLiteral("Delibere"));
             // "Enum" is not "enum": free text.
             toValues(w, QStringLiteral("Titolo tesina"), two);
@@ -419,6 +426,19 @@ private slots:
                      qPrintable(dlg->LastText()));
             QVERIFY(!c->InTransaction());
             QVERIFY(w->isVisible());
+            // An entry whose id is 0 is NULL like "<Vuoto>".
+            QTest::mouseClick(w->buPrior, Qt::LeftButton);
+            QTest::mouseClick(w->buPrior, Qt::LeftButton);
+            chooseField(w, QStringLiteral("Presentazione zero"));
+            QTest::mouseClick(w->buNext, Qt::LeftButton);
+            QTest::mouseClick(w->buNext, Qt::LeftButton);
+            auto *zeroOld = qobject_cast<QComboBox *>(w->OldValueControl());
+            QCOMPARE(zeroOld->itemText(1), QStringLiteral("Nessuna"));
+            zeroOld->setCurrentIndex(1);
+            auto *zeroNew = qobject_cast<QComboBox *>(w->NewValueControl());
+            zeroNew->setCurrentIndex(zeroNew->findData(4));
+            confirm(w);
+            QCOMPARE(w->ReplacedCount(), 2);
             // A statement without ANY: refused before anything runs.
             QTest::mouseClick(w->buPrior, Qt::LeftButton);
             QTest::mouseClick(w->buPrior, Qt::LeftButton);
@@ -431,7 +451,7 @@ private slots:
         }));
         QCOMPARE(value(QStringLiteral("sCanTitTes"), two.first()).toString(),
                  QStringLiteral("Il Novecento"));
-        QVERIFY(value(QStringLiteral("iPrsId"), two.first()).isNull());
+        QCOMPARE(value(QStringLiteral("iPrsId"), two.first()).toInt(), 4);
     }
 
     void definitionWithoutFieldsDoesNotOpen_data()
