@@ -263,6 +263,7 @@ bool TfmEmsExpDiscenda::exportResults()
                           .toInt();
     auto *wait = new TfmBrWait;
     auto freeWait = qScopeGuard([wait] { wait->Free(); });
+    wait->SetTitolo(Label1->text()); // what is running, as the wizard's heading says
     wait->InitProgressBar(0, count);
     wait->Show();
 

@@ -43,6 +43,8 @@ public:
         QString Operation;
     };
     QList<Seen> Windows;
+    // When set, a picture of each window as it goes away (<name>-<n>).
+    QString PictureName;
 
     TWaitWatcher() { qApp->installEventFilter(this); }
     ~TWaitWatcher() override { qApp->removeEventFilter(this); }
@@ -56,6 +58,8 @@ public:
             Windows.last().Position = w->Position();
             Windows.last().Maximum = w->Maximum();
             Windows.last().Operation = w->Operazione();
+            if (!PictureName.isEmpty())
+                EmsTest::Picture(w, PictureName + QLatin1Char('-') + QString::number(Windows.size()));
         }
         return false;
     }

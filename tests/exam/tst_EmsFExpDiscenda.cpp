@@ -311,6 +311,7 @@ private slots:
         QVERIFY(!credit(failed->sit).isNull());
 
         ExamTest::TWaitWatcher waits;
+        waits.PictureName = QStringLiteral("EmsFExpDiscenda-progress");
         int asked = 0;
         dlg->OnMessage = [&](const TBrScriptedDialogs::Shown &m) {
             if (m.Text.startsWith(QStringLiteral("Non esiste un diploma")))
@@ -344,6 +345,7 @@ private slots:
         QCOMPARE(dlg->LastText(), kDone);
         QCOMPARE(dlg->Messages.last().HelpCtx, 1);
         QCOMPARE(waits.Windows.size(), 1);
+        QCOMPARE(waits.Windows.first().Title, QStringLiteral("Esportazione dei risultati in carriera"));
         QCOMPARE(waits.Windows.first().Maximum, all.size());
         QCOMPARE(waits.Windows.first().Position, all.size());
 

@@ -277,6 +277,7 @@ private slots:
         const int pupilsG = mainSituations(g);
         const int candA = candidates(a);
         ExamTest::TWaitWatcher waits;
+        waits.PictureName = QStringLiteral("EmsFWizSelCand-progress");
         int result = -1;
         run([&](TfmEmsWizSelCand *w) {
             choose(w, {caption(a), caption(g)});
