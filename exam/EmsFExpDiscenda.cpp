@@ -13,6 +13,7 @@
 #include "EmsUUtil.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -150,6 +151,7 @@ TfmEmsExpDiscenda::TfmEmsExpDiscenda(QWidget *parent) : TfmBrWizard(parent)
                         tsFields);
     Label5->setObjectName(QStringLiteral("Label5"));
     Label5->setBuddy(chkImpEsiFin);
+    Label5->installEventFilter(this);
     rowEsito->addWidget(chkImpEsiFin, 0, Qt::AlignTop);
     rowEsito->addWidget(Label5, 1);
     lay->addLayout(rowEsito);
@@ -217,6 +219,16 @@ void TfmEmsExpDiscenda::CheckButtons()
     TfmBrWizard::CheckButtons();
     if (buOk && cbxEsito && cbxVoto)
         buOk->setEnabled(cbxEsito->isChecked() || cbxVoto->isChecked());
+}
+
+bool TfmEmsExpDiscenda::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Label5 && event->type() == QEvent::MouseButtonRelease &&
+        chkImpEsiFin->isEnabled()) {
+        chkImpEsiFin->click();
+        return true;
+    }
+    return TfmBrWizard::eventFilter(watched, event);
 }
 
 void TfmEmsExpDiscenda::cbxEsitoClick()

@@ -47,6 +47,8 @@ public:
 
 protected:
     void buOkClick() override;
+    // A click on the label beside chkImpEsiFin clicks the check box.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // False when the run stopped before the end.

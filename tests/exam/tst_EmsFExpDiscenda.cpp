@@ -186,6 +186,10 @@ private slots:
                 QVERIFY(!w->deDataDiploma->isEnabled());
                 w->chkData->click();
                 QVERIFY(w->deDataDiploma->isEnabled());
+                QTest::mouseClick(w->Label5, Qt::LeftButton);
+                QVERIFY(w->chkImpEsiFin->isChecked());
+                QTest::mouseClick(w->Label5, Qt::LeftButton);
+                QVERIFY(!w->chkImpEsiFin->isChecked());
                 QVERIFY(!w->cbxEsito->isVisibleTo(w) && w->cbxEsito->isChecked());
                 QVERIFY(!w->cbxVoto->isChecked() && w->cbxCurriculum->isChecked() &&
                         w->cbxCarriera->isChecked());
@@ -345,7 +349,8 @@ private slots:
         QCOMPARE(dlg->LastText(), kDone);
         QCOMPARE(dlg->Messages.last().HelpCtx, 1);
         QCOMPARE(waits.Windows.size(), 1);
-        QCOMPARE(waits.Windows.first().Title, QStringLiteral("Esportazione dei risultati in carriera"));
+        QCOMPARE(waits.Windows.first().Title,
+                 QStringLiteral("Esportazione dei risultati in carriera"));
         QCOMPARE(waits.Windows.first().Maximum, all.size());
         QCOMPARE(waits.Windows.first().Position, all.size());
 
