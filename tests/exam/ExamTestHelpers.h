@@ -59,7 +59,8 @@ public:
             Windows.last().Maximum = w->Maximum();
             Windows.last().Operation = w->Operazione();
             if (!PictureName.isEmpty())
-                EmsTest::Picture(w, PictureName + QLatin1Char('-') + QString::number(Windows.size()));
+                EmsTest::Picture(w, PictureName + QLatin1Char('-') + QString::number(Windows.size()),
+                                 false);
         }
         return false;
     }
