@@ -278,6 +278,12 @@ private slots:
             QStringLiteral(
                 "UPDATE TCvt_Voti SET iCvtVoto = iCvtVoto + 15 WHERE iTvtId = 6 AND iCanId = :I"),
             {{QStringLiteral("I"), can59}});
+        auto restoreBonus = qScopeGuard([&] {
+            c->ExecSQL(
+                QStringLiteral("UPDATE TCvt_Voti SET iCvtVoto = iCvtVoto - 15 WHERE iTvtId = 6 "
+                               "AND iCanId = :I"),
+                {{QStringLiteral("I"), can59}});
+        });
         QVERIFY(Int(c.get(),
                     QStringLiteral(
                         "SELECT (SELECT SUM(V.iCvtVoto) FROM TCvt_Voti V WHERE V.iTvtId <> 7 "
@@ -290,6 +296,24 @@ private slots:
             all.begin(), all.end(), [](const Cand &k) { return k.score >= 60 && k.course == 3; }));
         QVERIFY(afmPassing >= 2);
         // Diploma numbers: a whole number, one with a suffix.
+        QList<QVariantHash> numbers;
+        for (int can : {sci->can, afm->can}) {
+            QSqlQuery q = c->NewQuery();
+            q.exec(QStringLiteral(
+                       "SELECT SCANNRDIPLOMA, lCanLode FROM TCan_Candidati WHERE iCanId = %1")
+                       .arg(can));
+            QVERIFY(q.next());
+            numbers << QVariantHash{{QStringLiteral("N"), q.value(0)},
+                                    {QStringLiteral("L"), q.value(1)},
+                                    {QStringLiteral("I"), can}};
+        }
+        auto restoreNumbers = qScopeGuard([&] {
+            for (const QVariantHash &p : std::as_const(numbers))
+                c->ExecSQL(
+                    QStringLiteral("UPDATE TCan_Candidati SET SCANNRDIPLOMA = :N, lCanLode = :L "
+                                   "WHERE iCanId = :I"),
+                    p);
+        });
         c->ExecSQL(QStringLiteral("UPDATE TCan_Candidati SET SCANNRDIPLOMA = '26041', lCanLode = 1 "
                                   "WHERE iCanId = :I"),
                    {{QStringLiteral("I"), sci->can}});
@@ -406,9 +430,18 @@ private slots:
             if (all[i].score >= 60 && all[i].course == 1)
                 zeroed = i;
         QVERIFY(zeroed >= 0);
+        const int stored = Int(c.get(),
+                               QStringLiteral("SELECT iCvtVoto FROM TCvt_Voti WHERE iTvtId = 7 "
+                                              "AND iCanId = :I"),
+                               {{QStringLiteral("I"), all[zeroed].can}});
         c->ExecSQL(
             QStringLiteral("UPDATE TCvt_Voti SET iCvtVoto = 0 WHERE iTvtId = 7 AND iCanId = :I"),
             {{QStringLiteral("I"), all[zeroed].can}});
+        auto restoreStored = qScopeGuard([&] {
+            c->ExecSQL(QStringLiteral(
+                           "UPDATE TCvt_Voti SET iCvtVoto = :V WHERE iTvtId = 7 AND iCanId = :I"),
+                       {{QStringLiteral("V"), stored}, {QStringLiteral("I"), all[zeroed].can}});
+        });
         const int sum =
             Int(c.get(),
                 QStringLiteral("SELECT %1 FROM TCan_Candidati C INNER JOIN TSit_Situazioni S "
