@@ -2,6 +2,7 @@
 
 #include "BrExceptions.h"
 #include "BrFirebird.h"
+#include "BrSqlErrors.h"
 #include "BrSqlParams.h"
 
 #include <QAtomicInt>
@@ -80,11 +81,14 @@ void TBrSQLConnection::Open(const QString &user, const QString &password)
         db.setPassword(password);
         db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
         if (!db.open()) {
-            const QString why = db.lastError().text();
+            const QSqlError error = db.lastError();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_name);
-            throw EBrError(
-                QStringLiteral("Connessione al database %1 non riuscita:\n%2").arg(DatabaseName, why));
+            if (BrIsLoginRefused(error))
+                throw EBrError(QStringLiteral("Accesso al database %1 negato.\n%2")
+                                   .arg(DatabaseName, BrSqlErrorText(error)));
+            throw EBrError(QStringLiteral("Connessione al database %1 non riuscita:\n%2")
+                               .arg(DatabaseName, BrSqlErrorText(error)));
         }
         db.setPassword(QString()); // not kept once attached
     }
@@ -106,12 +110,18 @@ void TBrSQLConnection::checkVersions()
     QSqlQuery q(Database());
     if (!q.prepare(QStringLiteral("SELECT sYVerDBVersion, sYVerAppVersionMin, lYVerManutenzione "
                                   "FROM TYVER_VERSIONE WHERE sYVerCodice = ?"))) {
+        // A user the school gave no rights is told so, and may log in as someone else.
+        if (BrIsPermissionDenied(q.lastError()))
+            throw EBrError(BrSqlErrorText(q.lastError(), UserName));
         throw EBrVersionError(QStringLiteral(
             "Il database %1 non contiene la tabella delle versioni: non è un database del "
             "programma.").arg(DatabaseName));
     }
     q.addBindValue(code);
-    if (!q.exec() || !q.next())
+    const bool ran = q.exec();
+    if (!ran && BrIsPermissionDenied(q.lastError()))
+        throw EBrError(BrSqlErrorText(q.lastError(), UserName));
+    if (!ran || !q.next())
         throw EBrVersionError(QStringLiteral("Il database non è predisposto per l'applicazione %1.")
                            .arg(code));
     const QString dbVersion = q.value(0).toString().trimmed();

@@ -1,0 +1,75 @@
+#include "BrSqlErrors.h"
+
+#include <QRegularExpression>
+
+namespace {
+QString actionText(const QString &privilege)
+{
+    const QString p = privilege.toUpper();
+    if (p == QLatin1String("SELECT"))
+        return QStringLiteral("leggere");
+    if (p == QLatin1String("INSERT"))
+        return QStringLiteral("aggiungere righe a");
+    if (p == QLatin1String("UPDATE"))
+        return QStringLiteral("modificare");
+    if (p == QLatin1String("DELETE"))
+        return QStringLiteral("cancellare righe da");
+    if (p == QLatin1String("EXECUTE"))
+        return QStringLiteral("eseguire");
+    return QStringLiteral("usare");
+}
+
+QString objectText(const QString &kind)
+{
+    const QString k = kind.toUpper();
+    if (k == QLatin1String("TABLE"))
+        return QStringLiteral("la tabella");
+    if (k == QLatin1String("VIEW"))
+        return QStringLiteral("la vista");
+    if (k == QLatin1String("PROCEDURE"))
+        return QStringLiteral("la procedura");
+    if (k == QLatin1String("GENERATOR") || k == QLatin1String("SEQUENCE"))
+        return QStringLiteral("il generatore");
+    return QStringLiteral("l'oggetto");
+}
+} // namespace
+
+bool BrIsLoginRefused(const QSqlError &error)
+{
+    const QString t = error.databaseText() + QLatin1Char(' ') + error.driverText();
+    return t.contains(QLatin1String("user name and password are not defined"), Qt::CaseInsensitive);
+}
+
+bool BrIsPermissionDenied(const QSqlError &error)
+{
+    return error.databaseText().contains(QLatin1String("no permission for"), Qt::CaseInsensitive);
+}
+
+QString BrSqlErrorText(const QSqlError &error, const QString &userName)
+{
+    if (BrIsLoginRefused(error))
+        return QStringLiteral("Nome utente o password non validi: il server ha rifiutato "
+                              "l'accesso. Controllare l'utente e la password (nella password "
+                              "maiuscole e minuscole sono diverse).");
+    if (BrIsPermissionDenied(error)) {
+        const QString t = error.databaseText();
+        static const QRegularExpression what(
+            QStringLiteral("no permission for (\\w+) access to (\\w+) \"?([A-Za-z0-9_$]+)"),
+            QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression who(QStringLiteral("Effective user is ([A-Za-z0-9_$]+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+        const auto m = what.match(t);
+        const auto u = who.match(t);
+        const QString named = u.hasMatch() ? u.captured(1) : userName;
+        const QString user = named.isEmpty() ? QStringLiteral("L'utente")
+                                             : QStringLiteral("L'utente %1").arg(named.toUpper());
+        if (m.hasMatch())
+            return QStringLiteral("%1 non ha il permesso di %2 %3 %4: chiedere "
+                                  "all'amministratore del database.")
+                .arg(user, actionText(m.captured(1)), objectText(m.captured(2)), m.captured(3));
+        return QStringLiteral("%1 non ha i permessi per questa operazione sul database: chiedere "
+                              "all'amministratore del database.")
+            .arg(user);
+    }
+    return error.text();
+}
