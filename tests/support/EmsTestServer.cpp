@@ -68,6 +68,34 @@ bool listening(int port)
     return ok;
 }
 
+// True when the listening socket on 127.0.0.1:port belongs to the process pid (another
+// process may have taken the port between our choice and the server's start).
+bool listensHere(qint64 pid, int port)
+{
+    QFile tcp(QStringLiteral("/proc/net/tcp"));
+    if (!tcp.open(QIODevice::ReadOnly))
+        return listening(port);
+    const QString local =
+        QStringLiteral("0100007F:%1").arg(port, 4, 16, QLatin1Char('0')).toUpper();
+    QString inode;
+    for (const QByteArray &raw : tcp.readAll().split('\n')) {
+        const QStringList f = QString::fromLatin1(raw).simplified().split(QLatin1Char(' '));
+        if (f.size() > 9 && f.at(1).toUpper() == local && f.at(3) == QLatin1String("0A"))
+            inode = f.at(9);
+    }
+    if (inode.isEmpty())
+        return false;
+    const QString wanted = QStringLiteral("socket:[%1]").arg(inode);
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QFileInfo &fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
+        char buf[64];
+        const ssize_t n = ::readlink(QFile::encodeName(fd.filePath()).constData(), buf, sizeof buf);
+        if (n > 0 && QByteArray(buf, int(n)) == wanted.toLatin1())
+            return true;
+    }
+    return false;
+}
+
 QString randomPassword()
 {
     static const char chars[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
@@ -144,11 +172,45 @@ bool FirebirdServer::Start(QString *why)
     }
     QFile::setPermissions(secCopy, QFile::ReadOwner | QFile::WriteOwner);
 
-    m_port = freePort();
-    if (m_port == 0) {
-        *why = QStringLiteral("no free port on 127.0.0.1");
+    m_password = randomPassword();
+    if (!writeConfiguration(0, why) || !setSysdbaPassword(why))
         return false;
+    // A port taken by someone else between the choice and the start: another port.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        m_port = freePort();
+        if (m_port == 0) {
+            *why = QStringLiteral("no free port on 127.0.0.1");
+            return false;
+        }
+        if (!writeConfiguration(m_port, why))
+            return false;
+        m_process = std::make_unique<QProcess>();
+        m_process->setProcessEnvironment(serverEnvironment(m_root));
+        m_process->setWorkingDirectory(m_root);
+        m_process->setProcessChannelMode(QProcess::MergedChannels);
+        m_process->setStandardOutputFile(m_root + QStringLiteral("/server.out"));
+        // The server goes with the test process, even when the test crashes.
+        m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        m_process->start(server, {});
+        if (!m_process->waitForStarted(10000)) {
+            *why = QStringLiteral("%1 did not start: %2").arg(server, m_process->errorString());
+            m_process.reset();
+            return false;
+        }
+        if (waitListening(why))
+            return true;
+        if (m_process) { // running, but the port is not its own
+            m_process->kill();
+            m_process->waitForFinished(5000);
+            m_process.reset();
+        }
     }
+    return false;
+}
+
+bool FirebirdServer::writeConfiguration(int port, QString *why)
+{
+    const QString secCopy = m_root + QStringLiteral("/security3.fdb");
     const QByteArray conf =
         QStringLiteral("# The test's own server: nothing here is shared with the system's server.\n"
                        "RemoteServicePort = %1\n"
@@ -158,7 +220,7 @@ bool FirebirdServer::Start(QString *why)
                        "DatabaseAccess = Restrict %3\n"
                        "TempDirectories = %4\n"
                        "UdfAccess = None\n")
-            .arg(m_port)
+            .arg(port)
             .arg(secCopy, DataDir(), m_root + QStringLiteral("/tmp"))
             .toUtf8();
     const QByteArray aliases =
@@ -168,25 +230,7 @@ bool FirebirdServer::Start(QString *why)
         *why = QStringLiteral("cannot write the configuration in %1").arg(m_root);
         return false;
     }
-
-    m_password = randomPassword();
-    if (!setSysdbaPassword(why))
-        return false;
-
-    m_process = std::make_unique<QProcess>();
-    m_process->setProcessEnvironment(serverEnvironment(m_root));
-    m_process->setWorkingDirectory(m_root);
-    m_process->setProcessChannelMode(QProcess::MergedChannels);
-    m_process->setStandardOutputFile(m_root + QStringLiteral("/server.out"));
-    // The server goes with the test process, even when the test crashes.
-    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    m_process->start(server, {});
-    if (!m_process->waitForStarted(10000)) {
-        *why = QStringLiteral("%1 did not start: %2").arg(server, m_process->errorString());
-        m_process.reset();
-        return false;
-    }
-    return waitListening(why);
+    return true;
 }
 
 bool FirebirdServer::setSysdbaPassword(QString *why)
@@ -229,7 +273,7 @@ bool FirebirdServer::waitListening(QString *why)
 {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 20000) {
+    while (t.elapsed() < 10000) {
         if (m_process->state() != QProcess::Running) {
             QFile log(m_root + QStringLiteral("/firebird.log"));
             log.open(QIODevice::ReadOnly);
@@ -238,12 +282,11 @@ bool FirebirdServer::waitListening(QString *why)
             m_process.reset();
             return false;
         }
-        if (listening(m_port))
+        if (listensHere(m_process->processId(), m_port))
             return true;
         QThread::msleep(50);
     }
     *why = QStringLiteral("the server does not listen on port %1").arg(m_port);
-    Stop();
     return false;
 }
 

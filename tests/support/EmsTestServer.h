@@ -44,6 +44,7 @@ public:
     void AddUser(TBrSQLConnection *sysdba, const QString &user, const QString &password);
 
 private:
+    bool writeConfiguration(int port, QString *why);
     bool setSysdbaPassword(QString *why);
     bool waitListening(QString *why);
 
