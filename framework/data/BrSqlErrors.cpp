@@ -7,30 +7,30 @@ QString actionText(const QString &privilege)
 {
     const QString p = privilege.toUpper();
     if (p == QLatin1String("SELECT"))
-        return QStringLiteral("leggere");
+        return QStringLiteral("lettura");
     if (p == QLatin1String("INSERT"))
-        return QStringLiteral("aggiungere righe a");
+        return QStringLiteral("inserimento");
     if (p == QLatin1String("UPDATE"))
-        return QStringLiteral("modificare");
+        return QStringLiteral("modifica");
     if (p == QLatin1String("DELETE"))
-        return QStringLiteral("cancellare righe da");
+        return QStringLiteral("cancellazione");
     if (p == QLatin1String("EXECUTE"))
-        return QStringLiteral("eseguire");
-    return QStringLiteral("usare");
+        return QStringLiteral("esecuzione");
+    return QStringLiteral("uso");
 }
 
 QString objectText(const QString &kind)
 {
     const QString k = kind.toUpper();
     if (k == QLatin1String("TABLE"))
-        return QStringLiteral("la tabella");
+        return QStringLiteral("sulla tabella");
     if (k == QLatin1String("VIEW"))
-        return QStringLiteral("la vista");
+        return QStringLiteral("sulla vista");
     if (k == QLatin1String("PROCEDURE"))
-        return QStringLiteral("la procedura");
+        return QStringLiteral("sulla procedura");
     if (k == QLatin1String("GENERATOR") || k == QLatin1String("SEQUENCE"))
-        return QStringLiteral("il generatore");
-    return QStringLiteral("l'oggetto");
+        return QStringLiteral("sul generatore");
+    return QStringLiteral("sull'oggetto");
 }
 } // namespace
 

@@ -245,22 +245,22 @@ private slots:
             << "OSPITE"
             << "Ospite-1"
             << ""
-            << "L'utente OSPITE non ha il permesso di leggere la tabella TYVER_VERSIONE";
+            << "L'utente OSPITE non ha il permesso di lettura sulla tabella TYVER_VERSIONE";
         QTest::newRow("reads a table it may not")
             << "SEGRETERIA"
             << "Segreteria-1"
             << "SELECT iCanId FROM TCan_Candidati"
-            << "L'utente non ha il permesso di leggere la tabella TCAN_CANDIDATI";
+            << "L'utente non ha il permesso di lettura sulla tabella TCAN_CANDIDATI";
         QTest::newRow("changes a table it may only read")
             << "SEGRETERIA"
             << "Segreteria-1"
             << "UPDATE TSRV_TEST SET ISRVNUM = 0 WHERE ISRVID = 1"
-            << "L'utente non ha il permesso di modificare la tabella TSRV_TEST";
+            << "L'utente non ha il permesso di modifica sulla tabella TSRV_TEST";
         QTest::newRow("takes a key it may not")
             << "SEGRETERIA"
             << "Segreteria-1"
             << "SELECT L_iCntId FROM PYSetGetId('TSRV_TEST', 0)"
-            << "L'utente non ha il permesso di usare il generatore GYID_KEYS";
+            << "L'utente non ha il permesso di uso sul generatore GYID_KEYS";
     }
 
     void userRights()
