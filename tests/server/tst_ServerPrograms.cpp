@@ -6,6 +6,7 @@
 #include "BrConnectionModule.h"
 #include "BrDialogs.h"
 #include "BrGlobalVar.h"
+#include "BrLogin.h"
 #include "BrParamManager.h"
 #include "BrQueryCollection.h"
 #include "EmsCoreRegistry.h"
@@ -18,6 +19,8 @@
 #include "EmsTestProgram.h"
 #include "EmsTestServer.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QTest>
 
@@ -74,7 +77,12 @@ private slots:
         registerEmsExamForms();
     }
 
-    void init() { EmsTest::ClearDialogs(dlg); }
+    void init()
+    {
+        EmsTest::ClearDialogs(dlg);
+        dlg->Logins.clear();
+        dlg->LoginsAsked.clear();
+    }
     void cleanup()
     {
         EmsTest::StopProgram();
@@ -91,6 +99,27 @@ private slots:
         QCOMPARE(xgvmGlobalVar().GetValues(QStringLiteral("BRUP_AnsId")).toInt(), 57);
         QVERIFY(dmEmsAtt->xafCand->Enabled);
         QVERIFY2(dlg->Messages.isEmpty(), qPrintable(dlg->LastText()));
+    }
+
+    void refusedPasswordShownInTheLoginWindow()
+    {
+        TdmEmsConn conn;
+        conn.MakeGlobal = false;
+        conn.xqoMain->DatabaseName = db;
+        dlg->Logins
+            << TBrLoginData{db, QStringLiteral("SYSDBA"), QStringLiteral("sbagliata"), {}, {}}
+            << TBrLoginData{db, QStringLiteral("SYSDBA"), server.SysdbaPassword(), {}, {}};
+        QVERIFY(conn.OpenConnection());
+        QCOMPARE(dlg->LoginsAsked.size(), 2);
+        // What the user sees when asked again.
+        TfmBrLogin w;
+        w.SetData(dlg->LoginsAsked.at(1));
+        w.show();
+        QVERIFY(w.lbError->isVisible());
+        QVERIFY(w.lbError->text().contains(QStringLiteral("password non validi")));
+        QCOMPARE(w.edDatabase->text(), db);
+        QVERIFY(w.edPassword->text().isEmpty());
+        EmsTest::Picture(&w, QStringLiteral("server-login-refused"));
     }
 
     void candidatesWindowOpenedAndWalked()
