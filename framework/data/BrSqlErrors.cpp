@@ -40,6 +40,14 @@ bool BrIsLoginRefused(const QSqlError &error)
     return t.contains(QLatin1String("user name and password are not defined"), Qt::CaseInsensitive);
 }
 
+bool BrIsUpdateConflict(const QSqlError &error)
+{
+    const QString t = error.databaseText();
+    return t.contains(QLatin1String("update conflicts with concurrent update"),
+                      Qt::CaseInsensitive) ||
+           t.contains(QLatin1String("lock conflict on no wait transaction"), Qt::CaseInsensitive);
+}
+
 bool BrIsPermissionDenied(const QSqlError &error)
 {
     return error.databaseText().contains(QLatin1String("no permission for"), Qt::CaseInsensitive);
@@ -51,6 +59,9 @@ QString BrSqlErrorText(const QSqlError &error, const QString &userName)
         return QStringLiteral("Nome utente o password non validi: il server ha rifiutato "
                               "l'accesso. Controllare l'utente e la password (nella password "
                               "maiuscole e minuscole sono diverse).");
+    if (BrIsUpdateConflict(error))
+        return QStringLiteral("Un altro utente ha modificato gli stessi dati nel frattempo: "
+                              "annullare, rileggere i dati e ripetere la modifica.");
     if (BrIsPermissionDenied(error)) {
         const QString t = error.databaseText();
         static const QRegularExpression what(

@@ -3,11 +3,13 @@
 #include <QSqlError>
 #include <QString>
 
-// What the user reads for a database error: a refused login and a missing permission in plain
-// Italian, any other error with the driver's own text.
+// What the user reads for a database error: a refused login, a row changed by another user
+// and a missing permission in plain Italian, any other error with the driver's own text.
 // The user is named in the message when given.
 QString BrSqlErrorText(const QSqlError &error, const QString &user = {});
 // True when the server refused the user name or the password.
 bool BrIsLoginRefused(const QSqlError &error);
+// True when another transaction changed the same row first.
+bool BrIsUpdateConflict(const QSqlError &error);
 // True when the user lacks a permission for the statement.
 bool BrIsPermissionDenied(const QSqlError &error);

@@ -44,6 +44,7 @@ QByteArray commandLineOf(qint64 pid)
 // The other client: this binary started again as "--client <mode> <database> <tag> <rows>",
 // the password on its standard input.
 //  insert: each row posted on its own through a query collection;
+//  change: changes the shared row, commits a moment later;
 //  hold:   every row and a change of the shared row in one transaction, then waits to be killed.
 int runClient(int argc, char **argv)
 {
@@ -74,6 +75,18 @@ int runClient(int argc, char **argv)
                 q.Post();
             }
             std::printf("done\n");
+            return 0;
+        }
+        if (mode == QLatin1String("change")) {
+            TBrTransaction tr(&c);
+            if (!tr.StartTransaction())
+                return 3;
+            c.ExecSQL(QStringLiteral("UPDATE TSRV_TEST SET ISRVNUM = :N WHERE ISRVID = 1"),
+                      {{QStringLiteral("N"), rows}});
+            std::printf("ready\n");
+            std::fflush(stdout);
+            QThread::msleep(1500);
+            tr.Commit();
             return 0;
         }
         if (mode == QLatin1String("hold")) {
@@ -125,6 +138,21 @@ class tst_ServerConnection : public QObject
             return nullptr;
         p->write(server.SysdbaPassword().toUtf8() + '\n');
         return p;
+    }
+
+    // Waits until a client says it holds its transaction.
+    bool waitReady(QProcess *p)
+    {
+        QElapsedTimer t;
+        t.start();
+        QByteArray said;
+        while (!said.contains("ready") && t.elapsed() < 60000 && p->state() == QProcess::Running) {
+            p->waitForReadyRead(200);
+            said += p->readAllStandardOutput();
+        }
+        if (!said.contains("ready"))
+            qWarning("client: %s", p->readAllStandardError().constData());
+        return said.contains("ready");
     }
 
     void setVersion(const QString &code, const QString &dbv, const QString &appMin, int maint)
@@ -425,19 +453,50 @@ private slots:
                  true);
     }
 
+    void sameRowChangedByTwoClientsAtOnce()
+    {
+        auto restore = qScopeGuard([&] {
+            admin->ExecSQL(QStringLiteral("UPDATE TSRV_TEST SET ISRVNUM = 10 WHERE ISRVID = 1"));
+        });
+        TBrQueryCollection q;
+        q.SetConnection(other.get());
+        q.SetCommandText(
+            QStringLiteral("SELECT ISRVID, SSRVTAG, ISRVNUM FROM TSRV_TEST WHERE ISRVID = 1"));
+        q.AutoBuildSQL = true;
+        q.Open();
+        auto changer = client(QStringLiteral("change"), QStringLiteral("-"), 77);
+        QVERIFY(changer);
+        QVERIFY(waitReady(changer.get()));
+        // This post waits for the other client's commit, then finds the row changed under it.
+        q.Edit();
+        q.FieldByName(QStringLiteral("ISRVNUM"))->SetAsInteger(55);
+        try {
+            q.Post();
+            QFAIL("the post overwrote a change it never saw");
+        } catch (const EBrDatabaseError &e) {
+            QVERIFY2(e.Message().contains(QStringLiteral("Un altro utente")),
+                     qPrintable(e.Message()));
+        }
+        QCOMPARE(q.State(), dsEdit);
+        QVERIFY(changer->waitForFinished(30000));
+        QCOMPARE(changer->exitCode(), 0);
+        QCOMPARE(count(admin.get(), QStringLiteral("ISRVID = 1 AND ISRVNUM = 77")), 1);
+        // Cancel and read again: the other client's value, then the change goes through.
+        q.Cancel();
+        q.Refresh();
+        QCOMPARE(q.FieldByName(QStringLiteral("ISRVNUM"))->AsInteger(), 77);
+        q.Edit();
+        q.FieldByName(QStringLiteral("ISRVNUM"))->SetAsInteger(55);
+        q.Post();
+        QCOMPARE(count(admin.get(), QStringLiteral("ISRVID = 1 AND ISRVNUM = 55")), 1);
+    }
+
     void killedClientLeavesNothingHalfWritten()
     {
         auto held = client(QStringLiteral("hold"), QStringLiteral("a metà"), 40);
         QVERIFY(held);
+        QVERIFY(waitReady(held.get()));
         QElapsedTimer t;
-        t.start();
-        QByteArray said;
-        while (!said.contains("ready") && t.elapsed() < 60000 &&
-               held->state() == QProcess::Running) {
-            held->waitForReadyRead(200);
-            said += held->readAllStandardOutput();
-        }
-        QVERIFY2(said.contains("ready"), held->readAllStandardError().constData());
         const qint64 pid = held->processId();
         // This client goes on while the other holds its transaction open.
         TBrQueryCollection q;
