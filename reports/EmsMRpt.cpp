@@ -7,6 +7,7 @@
 #include "BrReport.h"
 #include "BrReportTree.h"
 #include "BrSQLConnection.h"
+#include "BrSqlErrors.h"
 #include "BrSqlParams.h"
 #include "EmsUUtil.h"
 
@@ -488,7 +489,7 @@ void TdmEmsRpt::SetQuerySQL(TEmsRptQuery *query, const QString &statement, TBrFi
     if (connection && connection->Connected()) {
         QSqlQuery check(connection->Database());
         if (!check.prepare(BrParseSql(query->CommandText()).Positional))
-            throw EBrDatabaseError(check.lastError().text(), query->CommandText());
+            throw EBrDatabaseError(BrSqlErrorText(check.lastError()), query->CommandText());
     }
 }
 

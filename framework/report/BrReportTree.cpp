@@ -12,6 +12,8 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QPushButton>
+#include "BrSqlErrors.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -50,7 +52,7 @@ QVector<TBrReportNode> TBrReportTree::Nodes() const
                              "ORDER BY iYRptOrdine, sYRptDesc, iYRptId"));
     q.addBindValue(m_codAppl);
     if (!q.exec())
-        throw EBrDatabaseError(q.lastError().text(), q.lastQuery());
+        throw EBrDatabaseError(BrSqlErrorText(q.lastError()), q.lastQuery());
     QVector<TBrReportNode> all;
     while (q.next()) {
         TBrReportNode n;
@@ -88,7 +90,7 @@ QString TBrReportTree::Template(int id) const
     q.addBindValue(id);
     q.addBindValue(m_codAppl);
     if (!q.exec())
-        throw EBrDatabaseError(q.lastError().text(), q.lastQuery());
+        throw EBrDatabaseError(BrSqlErrorText(q.lastError()), q.lastQuery());
     if (!q.next())
         throw EBrError(QStringLiteral("Stampa %1 non trovata").arg(id));
     QVariant v = q.value(0);
