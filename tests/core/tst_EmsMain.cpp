@@ -297,6 +297,32 @@ private slots:
         QCOMPARE(xgvmGlobalVar().GetValues(QStringLiteral("BRUP_AnsId")).toInt(), 56);
     }
 
+    // The link bar's button runs the catalogue item: refused with a window open, and the status
+    // bar and the report statements follow the new year.
+    void linkBarParametersRunTheCatalogueItem()
+    {
+        storeYearAndSeat(QStringLiteral("2026"), QStringLiteral("1"));
+        start();
+        login();
+        fmEmsMain->show();
+        fmEmsMain->FormActivate();
+        int refreshed = 0;
+        dmEmsAtt->OnRefreshReportSQL = [&] { ++refreshed; };
+        onDialog = [](TBrParamManager &m) { m.SetStoredValue(QStringLiteral("BRUP_AnsId"), QStringLiteral("2025")); };
+        QVERIFY(dmEmsAtt->xafCand->Execute());
+        fmEmsMain->lkMain->acParams->trigger();
+        QCOMPARE(dialogs->LastText(),
+                 QStringLiteral("Bisogna chiudere tutte le finestre attive per modificare i parametri"));
+        QCOMPARE(dialogRuns, 0);
+        QCOMPARE(fmEmsMain->Panels(2)->Text(), QStringLiteral("2026/2027"));
+        fmEmsMain->mdiArea->closeAllSubWindows();
+        fmEmsMain->lkMain->acParams->trigger();
+        QCOMPARE(dialogRuns, 1);
+        QCOMPARE(refreshed, 1);
+        QCOMPARE(fmEmsMain->Panels(2)->Text(), QStringLiteral("2025/2026"));
+        QCOMPARE(xgvmGlobalVar().GetValues(QStringLiteral("BRUP_AnsId")).toInt(), 56);
+    }
+
     void lookupEditorsFromTheCatalogue()
     {
         storeYearAndSeat(QStringLiteral("2026"), QStringLiteral("1"));
