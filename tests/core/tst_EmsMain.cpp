@@ -323,6 +323,32 @@ private slots:
         QCOMPARE(xgvmGlobalVar().GetValues(QStringLiteral("BRUP_AnsId")).toInt(), 56);
     }
 
+    // A step between the login and the catalogue that fails (here the parameter dialog's list
+    // of score profiles): the error is shown and the program ends.
+    void startUpErrorEndsTheProgram()
+    {
+        storeYearAndSeat(QString(), QString());
+        start();
+        login();
+        fmEmsMain->show();
+        onDialog = [](TBrParamManager &m) {
+            bool def = true;
+            TBrParamItem *p = m.FindParam(QStringLiteral("EMSP_DefaultVotiProfile"));
+            auto c = EmsTest::Connect(m.Connection()->DatabaseName, false);
+            c->ExecSQL(QStringLiteral("SELECT no_such_column FROM TPRV_PROFILOVOTI"));
+            emit m.FillListParam(nullptr, p, def);
+        };
+        fmEmsMain->FormActivate();
+        QVERIFY(fmEmsMain->StartFailed());
+        QVERIFY(!fmEmsMain->CatalogueBuilt());
+        QVERIFY2(dialogs->LastText().contains(QStringLiteral("NO_SUCH_COLUMN"), Qt::CaseInsensitive),
+                 qPrintable(dialogs->LastText()));
+        QTRY_VERIFY(!fmEmsMain->isVisible()); // closed by the posted message
+        const int shown = dialogs->Messages.size();
+        fmEmsMain->FormActivate(); // nothing more happens
+        QCOMPARE(dialogs->Messages.size(), shown);
+    }
+
     void lookupEditorsFromTheCatalogue()
     {
         storeYearAndSeat(QStringLiteral("2026"), QStringLiteral("1"));
