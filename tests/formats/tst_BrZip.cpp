@@ -182,23 +182,35 @@ private slots:
     }
 
     // Many entries: the check for repeated names does not grow with the square of their count.
-    void manyEntriesAreQuick()
+    // The last entry is refused, so the time is that of the checks alone.
+    void manyEntriesAreCheckedQuickly()
     {
         const QString zipPath = tmp.filePath(QStringLiteral("many.zip"));
         QList<QPair<QByteArray, QByteArray>> entries;
         for (int i = 0; i < 40000; ++i)
             entries.append(qMakePair(QByteArray("f") + QByteArray::number(i) + ".txt", QByteArray()));
-        entries.append(qMakePair(QByteArray("F0.TXT"), QByteArray("repeated"))); // the first wins
+        entries.append(qMakePair(QByteArray("../evil.txt"), QByteArray("x")));
         rawZip(zipPath, entries);
         TZip z;
         z.SetFilename(zipPath);
         QElapsedTimer t;
         t.start();
         const QString target = tmp.filePath(QStringLiteral("many"));
-        QCOMPARE(z.Extract(QStringLiteral("f1*.txt"), target).size(), 11111);
-        QVERIFY2(t.elapsed() < 8000, qPrintable(QString::number(t.elapsed())));
-        QCOMPARE(z.Extract(QStringLiteral("f0.txt"), target).size(), 1);
-        QCOMPARE(EmsTest::ReadFile(target + QStringLiteral("/f0.txt")), QByteArray());
+        QVERIFY_THROWS_EXCEPTION(EBrError, z.Extract(QStringLiteral("*.txt"), target));
+        QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(QDir(target).entryList(QDir::Files).isEmpty());
+    }
+
+    // Of two entries with one name (without regard to case) the first is written.
+    void firstOfARepeatedNameWins()
+    {
+        const QString zipPath = tmp.filePath(QStringLiteral("repeated.zip"));
+        rawZip(zipPath, {{"sub/F0.txt", "first"}, {"f0.TXT", "second"}});
+        TZip z;
+        z.SetFilename(zipPath);
+        const QString target = tmp.filePath(QStringLiteral("repeated"));
+        QCOMPARE(z.Extract(QStringLiteral("*.txt"), target).size(), 1);
+        QCOMPARE(EmsTest::ReadFile(target + QStringLiteral("/F0.txt")), QByteArray("first"));
     }
 
     // A link already in the target folder is neither written through nor replaced.
