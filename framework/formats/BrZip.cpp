@@ -34,20 +34,25 @@ struct ZipHandle
     }
 };
 
+const QRegularExpression &separators()
+{
+    static const QRegularExpression re(QStringLiteral("[/\\\\]"));
+    return re;
+}
+
 bool unsafeEntry(const QString &name)
 {
     if (name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\')))
         return true;
     if (name.size() >= 2 && name.at(1) == QLatin1Char(':'))
         return true;
-    const QStringList parts = name.split(QRegularExpression(QStringLiteral("[/\\\\]")));
+    const QStringList parts = name.split(separators());
     return parts.contains(QStringLiteral(".."));
 }
 
 QString baseName(const QString &name)
 {
-    const QStringList parts =
-        name.split(QRegularExpression(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts);
+    const QStringList parts = name.split(separators(), Qt::SkipEmptyParts);
     return parts.isEmpty() ? QString() : parts.last();
 }
 } // namespace

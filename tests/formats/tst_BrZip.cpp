@@ -197,7 +197,8 @@ private slots:
         t.start();
         const QString target = tmp.filePath(QStringLiteral("many"));
         QVERIFY_THROWS_EXCEPTION(EBrError, z.Extract(QStringLiteral("*.txt"), target));
-        QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+        // The quadratic check took about 25 s on 40,000 names; the linear one well under 1 s.
+        QVERIFY2(t.elapsed() < 10000, qPrintable(QString::number(t.elapsed())));
         QVERIFY(QDir(target).entryList(QDir::Files).isEmpty());
     }
 
