@@ -25,6 +25,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <csignal>
+
 namespace {
 // Stand-ins for windows of the exam part, so that the catalogue's behaviour can be checked here.
 class TStandInCand : public TfmBrChildDB
@@ -347,6 +349,25 @@ private slots:
         const int shown = dialogs->Messages.size();
         fmEmsMain->FormActivate(); // nothing more happens
         QCOMPARE(dialogs->Messages.size(), shown);
+    }
+
+    // SIGTERM after the login (the engine attached): the program ends as "Esci" does.
+    void sigtermAfterTheLoginEndsTheProgram()
+    {
+        storeYearAndSeat(QStringLiteral("2026"), QStringLiteral("1"));
+        start();
+        int ended = 0;
+        BrInstallTerminationHandler(fmEmsMain, [&ended] { ++ended; });
+        login();
+        fmEmsMain->show();
+        fmEmsMain->FormActivate();
+        QVERIFY(fmEmsMain->CatalogueBuilt());
+        QVERIFY(dmEmsAtt->xafCand->Execute());
+        ::raise(SIGTERM);
+        QTRY_COMPARE(ended, 1);
+        QVERIFY(!fmEmsMain->isVisible());
+        QCOMPARE(fmEmsMain->MDIChildCount(), 0);
+        QVERIFY(dmEmsConn->xqoMain->Connected());
     }
 
     void lookupEditorsFromTheCatalogue()
