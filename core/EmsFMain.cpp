@@ -80,7 +80,9 @@ void TfmEmsMain::FormCreate()
     }
     // The button runs the catalogue item: open windows are refused, and the status bar and the
     // report statements follow the new parameters.
-    lkMain->OnRunParams = [] { return dmEmsAtt && dmEmsAtt->xacParam && dmEmsAtt->xacParam->Execute(); };
+    lkMain->OnRunParams = [] {
+        return dmEmsAtt && dmEmsAtt->xacParam && dmEmsAtt->xacParam->Execute();
+    };
     AddPanel(250);
     AddPanel(80);
     OnRefreshPanel = [this](TBrStatusPanel *p) { UpdateStatusPanel(p); };

@@ -93,7 +93,8 @@ void TdmEmsParams::xpmBruParamsWriteParam(QObject *editor, TBrParamItem *param,
     if (is(param, "EMSP_ClassiTerminali")) {
         // The parameter takes the global value's text (empty when it is null) and is stored.
         const QVariant v = xgvmGlobalVar().GetValues(QStringLiteral("EMSP_ClassiTerminali"));
-        xpmBruParams->SetStoredValue(param->Key, BrVariant::IsNull(v) ? QString() : BrVariant::ToString(v));
+        xpmBruParams->SetStoredValue(param->Key,
+                                     BrVariant::IsNull(v) ? QString() : BrVariant::ToString(v));
         defaultProcessing = false;
     } else if (is(param, "EMSP_DefaultVotiProfile")) {
         auto *combo = qobject_cast<QComboBox *>(editor);

@@ -75,16 +75,16 @@ QString EmsScoreSumSql(const QString &canIdExpr)
         "INNER JOIN TSit_Situazioni S0 ON S0.iSitId = C0.iSitId "
         "INNER JOIN TSit_Situazioni S1 ON S1.iAnaId = S0.iAnaId AND S1.dStart <= S0.dStart "
         "INNER JOIN TCre_Crediti CR ON CR.iSitId = S1.iSitId WHERE C0.iCanId = %1)");
-    return QStringLiteral("(COALESCE((SELECT SUM(VS.iCvtVoto) FROM VCvtTvt VS WHERE VS.iCanId = %1), 0)"
-                          " + COALESCE(%2, 0) + COALESCE(%3, 0))")
+    return QStringLiteral("(COALESCE((SELECT SUM(VS.iCvtVoto) FROM VCvtTvt VS "
+                          "WHERE VS.iCanId = %1), 0) + COALESCE(%2, 0) + COALESCE(%3, 0))")
         .arg(canIdExpr, credits.arg(canIdExpr, QStringLiteral("iCreCredito")),
              credits.arg(canIdExpr, QStringLiteral("iCreRecup")));
 }
 
 QString EmsFinalScoreSql(const QString &canIdExpr)
 {
-    return QStringLiteral("COALESCE((SELECT FIRST 1 VF.iCvtVoto FROM VCvtTvt VF WHERE VF.iCanId = %1 "
-                          "AND VF.iTvtId = 7 AND VF.iCvtVoto > 0), %2)")
+    return QStringLiteral("COALESCE((SELECT FIRST 1 VF.iCvtVoto FROM VCvtTvt VF "
+                          "WHERE VF.iCanId = %1 AND VF.iTvtId = 7 AND VF.iCvtVoto > 0), %2)")
         .arg(canIdExpr, EmsScoreSumSql(canIdExpr));
 }
 
@@ -92,7 +92,8 @@ int EmsFinalScore(int canId)
 {
     CheckGlobalConnection(true);
     const QVariant v = qqoBrGlobConn()->SelectValue(
-        QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(EmsFinalScoreSql(QStringLiteral(":ICANID"))),
+        QStringLiteral("SELECT %1 FROM RDB$DATABASE")
+            .arg(EmsFinalScoreSql(QStringLiteral(":ICANID"))),
         {{QStringLiteral("ICANID"), canId}});
     return v.isNull() ? 0 : v.toInt();
 }

@@ -490,7 +490,8 @@ QString TdmEmsRpt::ScoresStatement(TEmsExamRule rule)
                "FROM TTVT_TIPOVOTO MX WHERE MX.ITVTID = %1), V.ITVTMAX) AS ITVTMAX, V.ICVTID, "
                "IIF(V.ITVTID = 7, %2, V.ICVTVOTO) AS ICVTVOTO, V.ICANID FROM VCVTTVT V "
                "WHERE V.ICANID = :ICANID ORDER BY V.ICANID, V.ITVTORDINE")
-        .arg(EmsMaxTypeSql(rule, QStringLiteral("V.ITVTID")), EmsFinalScoreSql(QStringLiteral("V.ICANID")));
+        .arg(EmsMaxTypeSql(rule, QStringLiteral("V.ITVTID")),
+             EmsFinalScoreSql(QStringLiteral("V.ICANID")));
 }
 
 void TdmEmsRpt::SetQuerySQL(TEmsRptQuery *query, const QString &statement, TBrFieldType type)

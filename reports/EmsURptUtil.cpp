@@ -106,7 +106,8 @@ QString TEmsFunctionLibrary::ExtractCandidateScore(const QString &code)
                        "UPPER(TRIM(:C)) ORDER BY ITVTID"),
         {{QStringLiteral("C"), code}});
     if (!type.isNull() && type.toInt() == 7)
-        return QString::number(EmsFinalScore(m_query->ParamByName(QStringLiteral("iCanId"))->AsInteger()));
+        return QString::number(
+            EmsFinalScore(m_query->ParamByName(QStringLiteral("iCanId"))->AsInteger()));
     m_query->Open();
     const QString v = m_query->IsEmpty() || m_query->Fields(0)->IsNull()
                           ? QStringLiteral("0")

@@ -45,8 +45,8 @@ void CreateDatabase(const QString &path, Content content, bool forcedWrites, con
 {
     // A program writing into a file that was deleted under it would lose its work.
     if (OtherAttachments(path, user, password) > 0)
-        throw EBrError(QStringLiteral("Il database %1 è in uso da un programma aperto: chiuderlo e "
-                                      "riprovare. Il file non è stato sostituito.")
+        throw EBrError(QStringLiteral("Il database %1 è in uso da un programma aperto: "
+                                      "chiuderlo e riprovare. Il file non è stato sostituito.")
                            .arg(path));
     const QFileInfo fi(path);
     QDir().mkpath(fi.absolutePath());

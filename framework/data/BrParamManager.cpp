@@ -189,8 +189,8 @@ void TBrParamManager::SetStoredValue(const QString &key, const QString &value)
     if (!p)
         p = AddParam(key, key, bptString);
     if (!validValue(*p, value))
-        throw EBrError(QStringLiteral("Il valore \"%1\" del parametro \"%2\" non è un numero intero "
-                                      "valido.")
+        throw EBrError(QStringLiteral("Il valore \"%1\" del parametro \"%2\" non è un numero "
+                                      "intero valido.")
                            .arg(value, p->Caption));
     TBrSQLConnection *c = Connection();
     if (!c || !c->Connected())

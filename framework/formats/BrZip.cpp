@@ -158,7 +158,8 @@ QStringList TZip::Extract(const QString &mask, const QString &targetDir) const
         seen.insert(folded);
         declared += size;
         if (declared > MaxTotalSize)
-            throw EBrError(QStringLiteral("L'archivio %1 contiene dati troppo grandi.").arg(m_fileName));
+            throw EBrError(
+                QStringLiteral("L'archivio %1 contiene dati troppo grandi.").arg(m_fileName));
         items.append({zip_uint64_t(i), base, size});
     }
 
