@@ -124,7 +124,9 @@ int TBrReportTree::CopyReport(int id, const QString &description)
     TBrSQLConnection *c = connection();
     const QString tpl = Template(id);
     TBrTransaction tr(c);
-    tr.StartTransaction();
+    // Within the caller's transaction when one is open; otherwise in one of our own.
+    if (!tr.StartTransaction() && !c->InTransaction())
+        throw EBrError(QStringLiteral("Impossibile avviare la transazione per copiare il report."));
     const int newId = c->NewId(QStringLiteral("TYRpt_Report"));
     c->ExecSQL(QStringLiteral(
                    "INSERT INTO TYRpt_Report (iYRptId, sYRptCodAppl, iYRptIdParent, sYRptDesc, "
