@@ -8,7 +8,7 @@
 #include "BrTransaction.h"
 #include "BrWait.h"
 #include "EmsUControls.h"
-#include "EmsUFinalScore.h"
+#include "EmsUExamRule.h"
 #include "EmsUSql.h"
 #include "EmsUUtil.h"
 
@@ -44,7 +44,7 @@ QString candidatesSql()
                "TCan.SCANNRDIPLOMA, "
                "(SELECT COUNT(*) FROM TCvt_Voti RV WHERE RV.iCanId = TCan.iCanId AND "
                "RV.iCvtVoto > 0) AS iNrVoti ")
-               .arg(EmsCareerFinalScoreSql(QStringLiteral("TCan"), QStringLiteral("TSit"))) +
+               .arg(EmsFinalScoreSql(QStringLiteral("TCan.iCanId"))) +
            QLatin1String(kCandidatesFrom) + QStringLiteral(" ORDER BY TCan.iCanId");
 }
 
@@ -300,7 +300,7 @@ bool TfmEmsExpDiscenda::exportResults()
     const bool withDate =
         chkData->isChecked() && !deDataDiploma->Text().isEmpty() && deDataDiploma->Date().isValid();
     for (const TCandidate &cand : std::as_const(candidates)) {
-        if (cand.score < EmsPassScore) {
+        if (!EmsPassed(cand.score)) {
             // Only a candidate with a result loses the fifth-year credit.
             if (chkCancelCre->isChecked() && cand.hasResult) {
                 if (!tr.StartTransaction()) {

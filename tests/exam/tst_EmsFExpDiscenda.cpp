@@ -7,7 +7,6 @@
 #include "EmsExamRegistry.h"
 #include "EmsFExpDiscenda.h"
 #include "EmsMAtt.h"
-#include "EmsUFinalScore.h"
 #include "ExamTestHelpers.h"
 
 #include <QCheckBox>
@@ -25,6 +24,14 @@ const QString kCurrent =
                    "WHERE C.dStart = '2026-09-01' AND K.iDwgId = 1 ");
 const QString kDone =
     QStringLiteral("Operazione completata correttamente. Premere OK per continuare.");
+// The final score, written out here on its own: the stored type 7 when above 0, else every score
+// plus the credits and integrations of the pupil's situations up to the candidate's.
+const QString kFinal = QStringLiteral(
+    "COALESCE(NULLIF((SELECT MAX(V.iCvtVoto) FROM TCvt_Voti V WHERE V.iCanId = C.iCanId AND "
+    "V.iTvtId = 7), 0), (SELECT COALESCE(SUM(V.iCvtVoto), 0) FROM TCvt_Voti V WHERE V.iCanId = "
+    "C.iCanId) + (SELECT COALESCE(SUM(R.iCreCredito), 0) + COALESCE(SUM(R.iCreRecup), 0) FROM "
+    "TCre_Crediti R INNER JOIN TSit_Situazioni T ON T.iSitId = R.iSitId WHERE T.iAnaId = S.iAnaId "
+    "AND T.dStart <= S.dStart))");
 } // namespace
 
 class tst_EmsFExpDiscenda : public QObject
@@ -47,7 +54,7 @@ class tst_EmsFExpDiscenda : public QObject
         q.exec(QStringLiteral(
                    "SELECT C.iCanId, S.iSitId, S.iAnaId, %1, K.iIndId, (SELECT COUNT(*) FROM "
                    "TCvt_Voti V WHERE V.iCanId = C.iCanId AND V.iCvtVoto > 0) ")
-                   .arg(EmsCareerFinalScoreSql(QStringLiteral("C"), QStringLiteral("S"))) +
+                   .arg(kFinal) +
                kCurrent + QStringLiteral("ORDER BY C.iCanId"));
         while (q.next())
             out << Cand{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(),
@@ -145,23 +152,6 @@ private slots:
         c->ExecSQL(QStringLiteral("DELETE FROM ZZ_LOG"));
     }
     void cleanup() { BrSetModalHook(nullptr); }
-
-    void finalScoreRule_data()
-    {
-        QTest::addColumn<int>("stored");
-        QTest::addColumn<int>("sum");
-        QTest::addColumn<int>("expected");
-        QTest::newRow("stored 59 beats a larger sum") << 59 << 70 << 59;
-        QTest::newRow("stored 0: the sum") << 0 << 61 << 61;
-        QTest::newRow("stored 100") << 100 << 0 << 100;
-    }
-    void finalScoreRule()
-    {
-        QFETCH(int, stored);
-        QFETCH(int, sum);
-        QFETCH(int, expected);
-        QCOMPARE(EmsCareerFinalScore(stored, sum - 10, 8, 2), expected);
-    }
 
     void hiddenInstanceAndControls()
     {
@@ -446,7 +436,7 @@ private slots:
             Int(c.get(),
                 QStringLiteral("SELECT %1 FROM TCan_Candidati C INNER JOIN TSit_Situazioni S "
                                "ON S.iSitId = C.iSitId WHERE C.iCanId = :I")
-                    .arg(EmsCareerFinalScoreSql(QStringLiteral("C"), QStringLiteral("S"))),
+                    .arg(kFinal),
                 {{QStringLiteral("I"), all[zeroed].can}});
         QVERIFY(sum >= 60);
         const QVariant posBefore = sit(all[zeroed].sit, QStringLiteral("iPosFinId"));
