@@ -66,11 +66,13 @@ QString ExpandSqlMacros(const QString &sql)
         out.replace(start, RDBMSConst->QuotedDate(GetSchoolYearDate(0, 1)), Qt::CaseSensitive);
     if (out.contains(end, Qt::CaseSensitive))
         out.replace(end, RDBMSConst->QuotedDate(GetSchoolYearDate(0, 2)), Qt::CaseSensitive);
-    if (out.contains(dwg, Qt::CaseSensitive))
-        out.replace(dwg, BrVariant::ToString(xgvmGlobalVar().GetValues(QStringLiteral("BRUP_DwgId"))),
-                    Qt::CaseSensitive);
+    if (out.contains(dwg, Qt::CaseSensitive)) {
+        // Only a whole seat id goes into the text; none leaves the macro empty.
+        const int seat = EmsCurrentSeatId();
+        out.replace(dwg, seat != 0 ? QString::number(seat) : QString(), Qt::CaseSensitive);
+    }
     if (out.contains(aggr, Qt::CaseSensitive)) {
-        const QVariant v = xgvmGlobalVar().GetValues(QStringLiteral("BRUP_DwgId"));
+        const QVariant v = xgvmGlobalVar().GetValues(EmsKey::DwgId);
         bool ok = false;
         const int seat = BrVariant::ToString(v).trimmed().toInt(&ok);
         if (!ok)

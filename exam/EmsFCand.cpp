@@ -291,7 +291,6 @@ void TfmEmsCand::reloadDetails()
     const bool none = !q->Active() || q->IsEmpty();
     TfrEmsCurMaterie *mat = frEmsCandListCand->frEmsCurMaterieCand;
     TfrEmsPunteggi *sc = frEmsCandListCand->frEmsPunteggiCand;
-    const int ansId = EmsCurrentAnsId();
 
     const TBrField *cur = none ? nullptr : q->FindField(QStringLiteral("iCurId"));
     mat->SetCurriculum(!cur || cur->IsNull() ? -1 : cur->AsInteger());
@@ -311,7 +310,8 @@ void TfmEmsCand::reloadDetails()
         }
     }
     s->Close();
-    s->SetCommandText(sc->GetScoreSelect(ansId));
+    // The statement of the frame's own rule, which its controls follow.
+    s->SetCommandText(TfrEmsPunteggi::ScoreSelect(sc->Rule()));
     TBrParam *p = s->Params().Items(0);
     if (none)
         SetParamNull(p, ftInteger);
@@ -326,21 +326,21 @@ void TfmEmsCand::showScoreLabels()
 {
     TfrEmsPunteggi *sc = frEmsCandListCand->frEmsPunteggiCand;
     TBrQueryCollection *s = sc->xqcPunteggi;
-    const TEmsExamRule rule = EmsExamRuleOf(EmsCurrentAnsId());
+    const TEmsExamRule rule = sc->Rule();
     auto text = [s](const char *name) {
         const TBrField *f = s->Active() && !s->IsEmpty() ? s->FindField(QLatin1String(name)) : nullptr;
         return f ? f->AsString() : QString();
     };
     sc->lbCredtot->setText(text("iTotCredito"));
     if (rule != TEmsExamRule::InterviewOnly) {
-        sc->lb1sMax->setText(QStringLiteral("/ ") + text("max1scritto"));
-        sc->lb2sMax->setText(QStringLiteral("/ ") + text("max2scritto"));
+        sc->lb1sMax->setText(EmsMaxLabel(text("max1scritto")));
+        sc->lb2sMax->setText(EmsMaxLabel(text("max2scritto")));
     }
     if (rule == TEmsExamRule::ThreeWritten)
-        sc->lb3sMax->setText(QStringLiteral("/ ") + text("max3scritto"));
-    const bool earthquake = BrVariant::ToBool(xgvmGlobalVar().GetValues(QStringLiteral("EMSP_DefaultTerremoto")));
-    sc->lbCollMax->setText(earthquake ? QStringLiteral("/ 75") : QStringLiteral("/ ") + text("maxcoll"));
-    sc->lbAggMax->setText(QStringLiteral("/ ") + text("maxpuntagg"));
+        sc->lb3sMax->setText(EmsMaxLabel(text("max3scritto")));
+    const int fixed = EmsInterviewFixedMax();
+    sc->lbCollMax->setText(fixed != 0 ? EmsMaxLabel(fixed) : EmsMaxLabel(text("maxcoll")));
+    sc->lbAggMax->setText(EmsMaxLabel(text("maxpuntagg")));
 }
 
 void TfmEmsCand::frEmsCandListCandxelCurChangeFKValue(QObject *)

@@ -190,23 +190,21 @@ TfrEmsPunteggi::TfrEmsPunteggi(QWidget *parent)
         for (TBrDBControl *c : std::initializer_list<TBrDBControl *>{xdeiPunt1scritto, xckdbDelib1s, xdeiPunt2scritto,
                                                       xckdbDelib2s, xdeiPunt3scritto, xckdbDelib3s})
             c->SetDataField(QString());
-        lbCreMass->setText(QStringLiteral("/ 60"));
         break;
     case TEmsExamRule::TwoWritten:
         for (QWidget *w : std::initializer_list<QWidget *>{lb3scritto, lb3sMax, xdeiPunt3scritto, xckdbDelib3s})
             w->setVisible(false);
         xdeiPunt3scritto->SetDataField(QString());
         xckdbDelib3s->SetDataField(QString());
-        lbCreMass->setText(QStringLiteral("/ 40"));
         break;
     case TEmsExamRule::ThreeWritten:
         for (QWidget *w : std::initializer_list<QWidget *>{lb3scritto, lb3sMax, xdeiPunt3scritto, xckdbDelib3s})
             w->setVisible(true);
         xdeiPunt3scritto->SetDataField(QStringLiteral("voto3scritto"));
         xckdbDelib3s->SetDataField(QStringLiteral("delibera3scritto"));
-        lbCreMass->setText(QStringLiteral("/ 25"));
         break;
     }
+    lbCreMass->setText(EmsMaxLabel(EmsCreditMax(m_rule)));
     xqcPunteggi->SetCommandText(ScoreSelect(m_rule));
     if (!xqcPunteggi->Params().FindParam(QStringLiteral("ICANID")))
         xqcPunteggi->Params().CreateParam(QStringLiteral("ICANID"), ftInteger);
@@ -486,9 +484,9 @@ void TfrEmsPunteggi::xdeiPunt3scrittoValidate(QObject *, bool &valid, QString &m
 void TfrEmsPunteggi::xdeiPuntCollValidate(QObject *, bool &valid, QString &message)
 {
     valid = true;
-    const bool earthquake = BrVariant::ToBool(xgvmGlobalVar().GetValues(QStringLiteral("EMSP_DefaultTerremoto")));
+    const int fixed = EmsInterviewFixedMax();
     checkScore(xdeiPuntColl->text(), QStringLiteral("maxcoll"), QStringLiteral("colloquio"), false,
-               earthquake ? 75 : -1, valid, message);
+               fixed != 0 ? fixed : -1, valid, message);
 }
 
 void TfrEmsPunteggi::xdeiPuntAggValidate(QObject *, bool &valid, QString &message)

@@ -1,6 +1,7 @@
 #include "EmsUExamRule.h"
 
 #include "BrDataSet.h"
+#include "BrGlobalVar.h"
 #include "EmsUUtil.h"
 
 TEmsExamRule EmsExamRuleOf(int ansId)
@@ -54,4 +55,20 @@ int EmsCreditMax(TEmsExamRule rule)
     case TEmsExamRule::InterviewOnly: return 60;
     }
     return 25;
+}
+
+int EmsInterviewFixedMax()
+{
+    const QVariant v = xgvmGlobalVar().GetValues(QStringLiteral("EMSP_DefaultTerremoto"));
+    return BrVariant::ToBool(v) ? 75 : 0;
+}
+
+QString EmsMaxLabel(int max)
+{
+    return EmsMaxLabel(QString::number(max));
+}
+
+QString EmsMaxLabel(const QString &max)
+{
+    return QStringLiteral("/ ") + max;
 }

@@ -2,6 +2,7 @@
 #include "BrGlobalVar.h"
 #include "EmsMParams.h"
 #include "EmsTestSupport.h"
+#include "EmsUUtil.h"
 
 #include <QComboBox>
 #include <QTest>
@@ -11,9 +12,9 @@ class tst_EmsMParams : public QObject
     Q_OBJECT
     std::unique_ptr<TBrSQLConnection> c;
 
-    TBrParamItem *item(TdmEmsParams &m, const char *key)
+    TBrParamItem *item(TdmEmsParams &m, const QString &key)
     {
-        return m.xpmBruParams->FindParam(QLatin1String(key));
+        return m.xpmBruParams->FindParam(key);
     }
 
 private slots:
@@ -81,7 +82,7 @@ private slots:
         QComboBox combo;
         combo.addItems({QStringLiteral("2008/2009"), QStringLiteral("2009/2010")});
         combo.setCurrentIndex(0);
-        TBrParamItem *p = item(m, "BRUP_AnsId");
+        TBrParamItem *p = item(m, EmsKey::AnsId);
         p->Value.clear();
         bool flag = true;
         emit m.xpmBruParams->ReadParam(&combo, p, flag);
@@ -118,7 +119,7 @@ private slots:
         bool flag = true;
         emit m.xpmBruParams->ReadParam(nullptr, item(m, "EMSP_ReportDateFormat"), flag);
         QVERIFY(flag);
-        emit m.xpmBruParams->WriteParam(nullptr, item(m, "BRUP_DwgId"), flag);
+        emit m.xpmBruParams->WriteParam(nullptr, item(m, EmsKey::DwgId), flag);
         QVERIFY(flag);
     }
 };

@@ -16,6 +16,7 @@
 #include "EmsMParams.h"
 #include "EmsTestProgram.h"
 #include "EmsTestSupport.h"
+#include "EmsUUtil.h"
 
 #include <QDir>
 #include <QMdiArea>
@@ -92,8 +93,8 @@ class tst_EmsMain : public QObject
         auto c = EmsTest::Connect(db, false);
         c->ExecSQL(QStringLiteral("DELETE FROM TYPRM_PARAMETRI"));
         int id = 1;
-        for (const auto &[k, v] : {std::pair{QStringLiteral("BRUP_AnsId"), year},
-                                   std::pair{QStringLiteral("BRUP_DwgId"), seat}}) {
+        for (const auto &[k, v] : {std::pair{EmsKey::AnsId, year},
+                                   std::pair{EmsKey::DwgId, seat}}) {
             if (v.isNull())
                 continue;
             c->ExecSQL(QStringLiteral("INSERT INTO TYPRM_PARAMETRI VALUES (:I, 'BR', :K, :V)"),
@@ -241,8 +242,8 @@ private slots:
         QFETCH(QVariant, seat);
         QFETCH(QString, message);
         start();
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), year);
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), seat);
+        xgvmGlobalVar().SetValues(EmsKey::AnsId, year);
+        xgvmGlobalVar().SetValues(EmsKey::DwgId, seat);
         bool allow = true;
         dmEmsAtt->AnsMissBeforeExecute(dmEmsAtt->xafCand, allow);
         QVERIFY(!allow);
@@ -289,12 +290,12 @@ private slots:
         QCOMPARE(fmEmsMain->MDIChildCount(), 0);
         int refreshed = 0;
         dmEmsAtt->OnRefreshReportSQL = [&] { ++refreshed; };
-        onDialog = [](TBrParamManager &m) { m.SetStoredValue(QStringLiteral("BRUP_AnsId"), QStringLiteral("2025")); };
+        onDialog = [](TBrParamManager &m) { m.SetStoredValue(EmsKey::AnsId, QStringLiteral("2025")); };
         QVERIFY(dmEmsAtt->xacParam->Execute());
         QCOMPARE(dialogRuns, 1);
         QCOMPARE(refreshed, 1);
         QCOMPARE(fmEmsMain->Panels(2)->Text(), QStringLiteral("2025/2026"));
-        QCOMPARE(xgvmGlobalVar().GetValues(QStringLiteral("BRUP_AnsId")).toInt(), 56);
+        QCOMPARE(xgvmGlobalVar().GetValues(EmsKey::AnsId).toInt(), 56);
     }
 
     void lookupEditorsFromTheCatalogue()

@@ -13,6 +13,7 @@
 #include "EmsRCandList.h"
 #include "EmsRCurMaterie.h"
 #include "EmsRPunteggi.h"
+#include "EmsUUtil.h"
 #include "ExamTestHelpers.h"
 
 #include <QLabel>
@@ -76,7 +77,7 @@ private slots:
     {
         EmsTest::ClearDialogs(dlg);
         xgvmGlobalVar().SetValues(QStringLiteral("EMSP_DefaultTerremoto"), false);
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), 1);
+        xgvmGlobalVar().SetValues(EmsKey::DwgId, 1);
     }
     void cleanup() { BrSetModalHook(nullptr); }
 
@@ -112,7 +113,7 @@ private slots:
         f->xqcCand->FetchAll();
         QCOMPARE(f->xqcCand->RecordCount(), candidatesOfSeat(1));
         // The evening seat has its own candidates.
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), 2);
+        xgvmGlobalVar().SetValues(EmsKey::DwgId, 2);
         auto w2 = open();
         w2->frEmsCandListCand->xqcCand->FetchAll();
         QCOMPARE(w2->frEmsCandListCand->xqcCand->RecordCount(), candidatesOfSeat(2));
@@ -174,10 +175,10 @@ private slots:
         QFETCH(QString, first);
         QFETCH(QString, third);
         QFETCH(QString, interview);
-        const QVariant year = xgvmGlobalVar().GetValues(QStringLiteral("BRUP_AnsId"));
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), ansId);
+        const QVariant year = xgvmGlobalVar().GetValues(EmsKey::AnsId);
+        xgvmGlobalVar().SetValues(EmsKey::AnsId, ansId);
         auto w = open();
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), year);
+        xgvmGlobalVar().SetValues(EmsKey::AnsId, year);
         TfrEmsPunteggi *p = w->frEmsCandListCand->frEmsPunteggiCand;
         QVERIFY(!w->frEmsCandListCand->xqcCand->IsEmpty());
         QCOMPARE(p->lbCreMass->text(), credit);
@@ -346,7 +347,7 @@ private slots:
 
     void nothingIsInsertedIntoAnEmptyList()
     {
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), 99);
+        xgvmGlobalVar().SetValues(EmsKey::DwgId, 99);
         auto w = open();
         TfrEmsCandList *f = w->frEmsCandListCand;
         TfrEmsPunteggi *p = f->frEmsPunteggiCand;
@@ -439,7 +440,7 @@ private slots:
 
     void emptyList()
     {
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), 99);
+        xgvmGlobalVar().SetValues(EmsKey::DwgId, 99);
         auto w = open();
         TfrEmsCandList *f = w->frEmsCandListCand;
         QVERIFY(f->xqcCand->Active() && f->xqcCand->IsEmpty());

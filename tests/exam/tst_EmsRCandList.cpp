@@ -7,6 +7,7 @@
 #include "EmsRCandList.h"
 #include "EmsRCurMaterie.h"
 #include "EmsRPunteggi.h"
+#include "EmsUUtil.h"
 #include "ExamTestHelpers.h"
 
 #include <QGroupBox>
@@ -42,7 +43,7 @@ private slots:
     void init()
     {
         EmsTest::ClearDialogs(dlg);
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), 57);
+        xgvmGlobalVar().SetValues(EmsKey::AnsId, 57);
     }
 
     void layoutByYear_data()
@@ -67,7 +68,7 @@ private slots:
         QFETCH(bool, subject);
         QFETCH(bool, groups);
         QFETCH(QString, language);
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), ansId);
+        xgvmGlobalVar().SetValues(EmsKey::AnsId, ansId);
         TfrEmsCandList f;
         QCOMPARE(!f.xedTraccia->isHidden(), topic);
         QCOMPARE(!f.lbTraccia->isHidden(), topic);
@@ -156,7 +157,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(bool, accepted);
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), 48); // the questions are shown before 49
+        xgvmGlobalVar().SetValues(EmsKey::AnsId, 48); // the questions are shown before 49
         TfrEmsCandList f;
         QString msg;
         for (TBrDBIntEdit *e : {f.xed2p1q, f.xed2p2q}) {
@@ -177,7 +178,7 @@ private slots:
     void languageFromTheSubjectAndTheMathematicsType()
     {
         // The subject of the second test and the mathematics type belong to the years before 49.
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), 48);
+        xgvmGlobalVar().SetValues(EmsKey::AnsId, 48);
         auto w = open();
         TfrEmsCandList *f = w->frEmsCandListCand;
         QVERIFY(!f->xqcCand->IsEmpty());

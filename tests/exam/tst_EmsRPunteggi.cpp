@@ -3,6 +3,7 @@
 #include "BrDialogs.h"
 #include "BrGlobalVar.h"
 #include "EmsRPunteggi.h"
+#include "EmsUUtil.h"
 #include "ExamTestHelpers.h"
 
 #include <QLabel>
@@ -16,7 +17,7 @@ class tst_EmsRPunteggi : public QObject
     std::unique_ptr<TBrSQLConnection> c;
     TBrScriptedDialogs *dlg = nullptr;
 
-    void setYear(int ansId) { xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), ansId); }
+    void setYear(int ansId) { xgvmGlobalVar().SetValues(EmsKey::AnsId, ansId); }
 
     // A candidate of a school year, with or without scores.
     int candidate(int ansId, bool withScores, int skip = 0)
@@ -68,7 +69,7 @@ private slots:
     {
         c = EmsTest::Connect(EmsTest::FreshDatabase(true));
         setYear(57);
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), 1);
+        xgvmGlobalVar().SetValues(EmsKey::DwgId, 1);
         dlg = TBrScriptedDialogs::Install();
     }
 

@@ -10,6 +10,7 @@
 #include "BrSQLConnection.h"
 #include "EmsMRpt.h"
 #include "EmsTestSupport.h"
+#include "EmsUUtil.h"
 
 #include <QtTest>
 
@@ -237,7 +238,7 @@ private slots:
         QVERIFY(!m->qquComsariCmm->IsEmpty());
         QCOMPARE(m->qquComsariCmm->ParamByName(QStringLiteral("IANSID"))->AsInteger(), 57);
         // The year current at the opening, not at the push.
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), 56);
+        xgvmGlobalVar().SetValues(EmsKey::AnsId, 56);
         m->qquComsariCmm->Close();
         m->qquComsariCmm->Open();
         QCOMPARE(m->qquComsariCmm->ParamByName(QStringLiteral("IANSID"))->AsInteger(), 56);
@@ -246,7 +247,7 @@ private slots:
 
     void schoolReadsTheMainSeat()
     {
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), 2);
+        xgvmGlobalVar().SetValues(EmsKey::DwgId, 2);
         m->RefreshReportSQL();
         QCOMPARE(m->GetSchoolField(QStringLiteral("ssedmeccod")), QStringLiteral("MIIS01200T"));
         QVERIFY(!m->qquIstituto->Active());
@@ -309,7 +310,7 @@ private slots:
 
     void startWithoutSchoolYear()
     {
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), QVariant());
+        xgvmGlobalVar().SetValues(EmsKey::AnsId, QVariant());
         TdmEmsRpt *saved = dmEmsRpt;
         {
             TdmEmsRpt noYear; // built all the same
@@ -319,7 +320,7 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(EBrWarning, noYear.PrepareReportDataSets());
             QCOMPARE(asked, 1);
             // The year set in the parameter dialog: the report goes on.
-            noYear.OnAskSchoolYear = [&] { xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), 57); };
+            noYear.OnAskSchoolYear = [&] { xgvmGlobalVar().SetValues(EmsKey::AnsId, 57); };
             noYear.PrepareReportDataSets();
             QVERIFY(noYear.StatementsSet());
         }

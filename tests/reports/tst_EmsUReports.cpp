@@ -19,6 +19,7 @@
 #include "EmsTestSupport.h"
 #include "EmsUReports.h"
 #include "EmsURptUtil.h"
+#include "EmsUUtil.h"
 
 #include <QFile>
 #include <QTest>
@@ -114,7 +115,7 @@ private slots:
         QVERIFY(dmEmsRpt);
         QVERIFY(!dmEmsRpt->StatementsSet());
         TBrParamManager::SetDialogRunner([](TBrParamManager &m) {
-            m.SetStoredValue(QStringLiteral("BRUP_AnsId"), QStringLiteral("2025"));
+            m.SetStoredValue(EmsKey::AnsId, QStringLiteral("2025"));
             return true;
         });
         QVERIFY(dmEmsAtt->xacParam->Execute());

@@ -3,6 +3,7 @@
 #include "BrDialogs.h"
 #include "BrFirebird.h"
 #include "BrGlobalVar.h"
+#include "BrParamManager.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -69,8 +70,8 @@ QString BinaryDir()
 
 void SetDemoYearAndSeat()
 {
-    xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), 57);
-    xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), 1);
+    xgvmGlobalVar().SetValues(BrParamKey::SchoolYear, 57);
+    xgvmGlobalVar().SetValues(BrParamKey::Seat, 1);
 }
 
 std::unique_ptr<TBrSQLConnection> ConnectDemo()
