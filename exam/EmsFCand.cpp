@@ -240,12 +240,8 @@ bool TfmEmsCand::PostPendingScores()
         s->Cancel();
         return true;
     }
-    // A refused score shows the page "Risultati", also while the candidate is being posted.
-    struct Suspend {
-        int &n;
-        explicit Suspend(int &c) : n(c) { ++n; }
-        ~Suspend() { --n; }
-    } suspend(frEmsCandListCand->PageGuardSuspended);
+    // A refused score shows the page "Risultati" (a page change of the framework's, which the
+    // guards let pass), also while the candidate is being posted.
     try {
         s->Post();
     } catch (const EBrAbort &) {

@@ -12,6 +12,7 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 
@@ -235,6 +236,42 @@ private slots:
         Type(f->xedNrDoc, QStringLiteral("Q2"));
         f->PageControl1->setCurrentWidget(f->tsCurricolo);
         QCOMPARE(dlg->LastText(), QStringLiteral("Salvare i dati prima di cambiare pagina."));
+        f->xacCancel->Execute();
+    }
+
+    void aRefusedFieldIsShownWhateverOrderTheHandlersWereConnectedIn()
+    {
+        auto w = open();
+        TfrEmsCandList *f = w->frEmsCandListCand;
+        TBrQueryCollection *q = f->xqcCand;
+        // The data set set again: the controls' check now runs after every handler of the frame.
+        f->xdsMain->SetDataSet(nullptr);
+        f->xdsMain->SetDataSet(q);
+        const int canId = q->FieldByName(QStringLiteral("iCanId"))->AsInteger();
+        const QVariant type = c->SelectValue(
+            QStringLiteral("SELECT sCanTpLic FROM TCan_Candidati WHERE iCanId = :c"),
+            {{QStringLiteral("c"), canId}});
+        const QVariant presence = c->SelectValue(
+            QStringLiteral("SELECT sCanPresenza FROM TCan_Candidati WHERE iCanId = :c"),
+            {{QStringLiteral("c"), canId}});
+        auto restore = qScopeGuard([&] {
+            c->ExecSQL(QStringLiteral("UPDATE TCan_Candidati SET sCanTpLic = :t, sCanPresenza = :p "
+                                      "WHERE iCanId = :c"),
+                       {{QStringLiteral("t"), type}, {QStringLiteral("p"), presence},
+                        {QStringLiteral("c"), canId}});
+        });
+        c->ExecSQL(QStringLiteral("UPDATE TCan_Candidati SET sCanTpLic = 'LS', sCanPresenza = 'P' "
+                                  "WHERE iCanId = :c"),
+                   {{QStringLiteral("c"), canId}});
+        q->Refresh();
+        f->ShowDetail();
+        f->PageControl1->setCurrentWidget(f->tsCurricolo);
+        f->xmeEspAltScu->setFocus();
+        QTest::keyClicks(f->xmeEspAltScu, QStringLiteral("Stage"));
+        QCOMPARE(q->State(), dsEdit);
+        QVERIFY(!f->xacPost->Execute());
+        QCOMPARE(dlg->Texts(), QStringList{QStringLiteral("Tipo prova di Liceo Scientifico: valore non ammesso")});
+        QVERIFY(f->PageControl1->currentWidget()->isAncestorOf(f->BrDBEdit1));
         f->xacCancel->Execute();
     }
 
