@@ -288,6 +288,36 @@ private slots:
         QVERIFY(comma->BuildStatement(skUpdate).isEmpty());
     }
 
+    void autoBuildSqlWritesEveryColumnPastCommentsAndQuotedNames_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("comma in a block comment")
+            << "SELECT IQCID, SQCDESC /* , IQCNUM */, IQCNUM FROM TQC_TEST";
+        QTest::newRow("quote in a block comment")
+            << "SELECT IQCID, SQCDESC /* l'ultima */, IQCNUM FROM TQC_TEST";
+        QTest::newRow("quote and comma in a line comment")
+            << "SELECT IQCID, SQCDESC -- l'ultima, IQCNUM\n, IQCNUM FROM TQC_TEST";
+        QTest::newRow("quote in a double-quoted name")
+            << "SELECT IQCID, SQCDESC, IQCNUM * 2 AS \"l'altro\", IQCNUM FROM TQC_TEST";
+    }
+
+    void autoBuildSqlWritesEveryColumnPastCommentsAndQuotedNames()
+    {
+        QFETCH(QString, sql);
+        fill(1);
+        auto q = query(sql);
+        q->AutoBuildSQL = true;
+        QCOMPARE(q->BuildStatement(skUpdate),
+                 QStringLiteral(
+                     "UPDATE TQC_TEST SET SQCDESC = :SQCDESC, IQCNUM = :IQCNUM WHERE IQCID = :BRCURRID"));
+        q->Open();
+        q->Edit();
+        q->FieldByName(QStringLiteral("SQCDESC"))->SetAsString(QStringLiteral("Scritta"));
+        q->FieldByName(QStringLiteral("IQCNUM"))->SetAsInteger(7);
+        q->Post();
+        QCOMPARE(count(QStringLiteral("IQCID = 1 AND SQCDESC = 'Scritta' AND IQCNUM = 7")), 1);
+    }
+
     void refreshKeepsTheCurrentRow()
     {
         fill(30);
