@@ -315,28 +315,25 @@ void TfmEmsCand::reloadDetails()
         p->SetAsInteger(q->FieldByName(QStringLiteral("iCanId"))->AsInteger());
     s->Open();
     showScoreLabels();
-    sc->RecalcTotal(1);
+    sc->RecalcTotal(TfrEmsPunteggi::TScoreSource::Record);
 }
 
 void TfmEmsCand::showScoreLabels()
 {
     TfrEmsPunteggi *sc = frEmsCandListCand->frEmsPunteggiCand;
     TBrQueryCollection *s = sc->xqcPunteggi;
-    const TEmsExamRule rule = sc->Rule();
-    auto text = [s](const char *name) {
-        const TBrField *f = s->Active() && !s->IsEmpty() ? s->FindField(QLatin1String(name)) : nullptr;
+    auto text = [s](const QString &name) {
+        const TBrField *f = s->Active() && !s->IsEmpty() ? s->FindField(name) : nullptr;
         return f ? f->AsString() : QString();
     };
-    sc->lbCredtot->setText(text("iTotCredito"));
-    if (rule != TEmsExamRule::InterviewOnly) {
-        sc->lb1sMax->setText(EmsMaxLabel(text("max1scritto")));
-        sc->lb2sMax->setText(EmsMaxLabel(text("max2scritto")));
-    }
-    if (rule == TEmsExamRule::ThreeWritten)
-        sc->lb3sMax->setText(EmsMaxLabel(text("max3scritto")));
+    sc->lbCredtot->setText(text(QStringLiteral("iTotCredito")));
     const int fixed = EmsInterviewFixedMax();
-    sc->lbCollMax->setText(fixed != 0 ? EmsMaxLabel(fixed) : EmsMaxLabel(text("maxcoll")));
-    sc->lbAggMax->setText(EmsMaxLabel(text("maxpuntagg")));
+    for (const TfrEmsPunteggi::TScore &score : sc->Scores()) {
+        if (!score.Applies)
+            continue;
+        const bool fixedMax = score.Type == EmsInterviewScoreType && fixed != 0;
+        score.MaxLabel->setText(fixedMax ? EmsMaxLabel(fixed) : EmsMaxLabel(text(score.Max)));
+    }
 }
 
 void TfmEmsCand::frEmsCandListCandxelCurChangeFKValue(QObject *)

@@ -47,6 +47,18 @@ int EmsInterviewMaxType(TEmsExamRule rule)
     return 5;
 }
 
+int EmsScoreMaxType(TEmsExamRule rule, int type)
+{
+    switch (type) {
+    case 1:
+    case 2:
+    case 3: return EmsWrittenMaxType(rule, type);
+    case EmsInterviewScoreType: return EmsInterviewMaxType(rule);
+    case EmsAdditionalScoreType: return EmsAdditionalScoreType;
+    }
+    return 0;
+}
+
 int EmsCreditMax(TEmsExamRule rule)
 {
     switch (rule) {

@@ -8,6 +8,10 @@
 
 enum class TEmsExamRule { ThreeWritten, TwoWritten, InterviewOnly };
 
+// The score types of the interview, the additional points and the total.
+constexpr int EmsInterviewScoreType = 5;
+constexpr int EmsAdditionalScoreType = 6;
+constexpr int EmsTotalScoreType = 7;
 
 TEmsExamRule EmsExamRuleOf(int ansId);
 // The rule of the current school year (EmsCurrentAnsId()).
@@ -19,6 +23,9 @@ int EmsWrittenTests(TEmsExamRule rule);
 // interview. The additional points always take type 6.
 int EmsWrittenMaxType(TEmsExamRule rule, int test);
 int EmsInterviewMaxType(TEmsExamRule rule);
+// The type whose maximum applies to a score type under the rule (1-3 written tests, 5 interview,
+// 6 additional points); 0 when the rule has no such score.
+int EmsScoreMaxType(TEmsExamRule rule, int type);
 // The maximum of the school credits the rule gives (25, 40 or 60).
 int EmsCreditMax(TEmsExamRule rule);
 // The interview's maximum when the parameter EMSP_DefaultTerremoto fixes it (75), 0 when the

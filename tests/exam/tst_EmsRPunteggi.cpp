@@ -97,6 +97,50 @@ private slots:
         QTest::newRow("57 due scritti") << 57 << 2 << 5 << "/ 40" << 20 << 20;
     }
 
+    void writeStatementsAndScoresOfEachRule_data()
+    {
+        QTest::addColumn<int>("ansId");
+        QTest::addColumn<QStringList>("writes"); // score types and their flag parameters
+        QTest::addColumn<QList<int>>("scores");  // the score types of the page
+        const QString w1 = QStringLiteral("1|voto1scritto|:delibera1scritto");
+        const QString w2 = QStringLiteral("2|voto2scritto|:delibera2scritto");
+        const QString w3 = QStringLiteral("3|voto3scritto|:delibera3scritto");
+        const QString w5 = QStringLiteral("5|votocoll|:deliberacoll");
+        const QString w6 = QStringLiteral("6|puntagg|0");
+        const QString w7 = QStringLiteral("7|totale|0");
+        QTest::newRow("tre scritti") << 48 << QStringList{w1, w2, w3, w5, w6, w7}
+                                     << QList<int>{1, 2, 3, 5, 6};
+        QTest::newRow("due scritti") << 57 << QStringList{w1, w2, w5, w6, w7}
+                                     << QList<int>{1, 2, 5, 6};
+        QTest::newRow("solo colloquio") << 50 << QStringList{w5, w6, w7} << QList<int>{5, 6};
+    }
+
+    void writeStatementsAndScoresOfEachRule()
+    {
+        QFETCH(int, ansId);
+        QFETCH(QStringList, writes);
+        QFETCH(QList<int>, scores);
+        QStringList expected;
+        for (const QString &w : std::as_const(writes)) {
+            const QStringList p = w.split(QLatin1Char('|'));
+            expected << QStringLiteral("EXECUTE PROCEDURE PEMS_PUNTEGGI(:iCanId, %1, COALESCE(:%2, "
+                                       "0), %3, :lCanLode)")
+                            .arg(p.at(0), p.at(1), p.at(2));
+        }
+        QCOMPARE(TfrEmsPunteggi::WriteStatements(EmsExamRuleOf(ansId)), expected);
+        setYear(ansId);
+        TfrEmsPunteggi f;
+        QList<int> applying;
+        for (const TfrEmsPunteggi::TScore &sc : f.Scores()) {
+            QCOMPARE(sc.Edit->isHidden(), !sc.Applies);
+            QCOMPARE(sc.Edit->DataField().isEmpty(), !sc.Applies);
+            if (sc.Applies)
+                applying << sc.Type;
+        }
+        QCOMPARE(applying, scores);
+        QCOMPARE(f.Scores().size(), 5);
+    }
+
     void rules()
     {
         QFETCH(int, ansId);
