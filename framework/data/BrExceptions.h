@@ -47,7 +47,7 @@ public:
     EBrAbort() : EBrError(QString()) {}
 };
 
-// Database errors: the driver's text, the statement kept for the log-free diagnosis.
+// Database errors: the driver's text, and the statement that failed, kept for the log.
 class EBrDatabaseError : public EBrError
 {
 public:
@@ -59,3 +59,7 @@ public:
 private:
     QString m_statement;
 };
+
+// Logs the statement of a database error (its text, never the values bound to it); other
+// exceptions log nothing here.
+void BrLogStatementOf(const std::exception &e);
