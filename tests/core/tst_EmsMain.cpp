@@ -114,7 +114,7 @@ private slots:
     void initTestCase()
     {
         db = EmsTest::FreshDatabase(true);
-        registerEmsCoreForms();
+        RegisterEmsCoreForms();
         BrRegisterClass<TStandInCand>(QStringLiteral("TfmEmsCand"));
         BrRegisterClass<TStandInCommissioni>(QStringLiteral("TfmEmsCommissioni"));
     }

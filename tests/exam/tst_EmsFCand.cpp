@@ -69,8 +69,8 @@ private slots:
     {
         c = EmsTest::ConnectDemo();
         dlg = TBrScriptedDialogs::Install();
-        registerEmsCoreForms();
-        registerEmsExamForms();
+        RegisterEmsCoreForms();
+        RegisterEmsExamForms();
     }
 
     void init()

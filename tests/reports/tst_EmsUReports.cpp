@@ -65,8 +65,8 @@ private slots:
     void initTestCase()
     {
         db = EmsTest::FreshDatabase(true);
-        registerEmsCoreForms();
-        registerEmsExamForms();
+        RegisterEmsCoreForms();
+        RegisterEmsExamForms();
         RegisterEmsReportLibraries();
         BrSetModalHook([](QDialog *d) {
             if (auto *form = qobject_cast<TfmBrMultiSelect *>(d)) {
