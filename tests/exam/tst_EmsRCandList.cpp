@@ -12,7 +12,6 @@
 
 #include <QGroupBox>
 #include <QLabel>
-#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 
@@ -212,6 +211,8 @@ private slots:
         TfrEmsCandList *f = w->frEmsCandListCand;
         TBrQueryCollection *q = f->xqcCand;
         const int canId = q->FieldByName(QStringLiteral("iCanId"))->AsInteger();
+        const auto restore = EmsTest::KeepRows(c.get(), QStringLiteral("TCan_Candidati"), QStringLiteral("iCanId"),
+                              QStringLiteral("iCanId = :v"), {{QStringLiteral("v"), canId}});
         c->ExecSQL(QStringLiteral("UPDATE TCan_Candidati SET sCanTpLic = 'LS', sCanPresenza = 'P' WHERE iCanId = :c"),
                    {{QStringLiteral("c"), canId}});
         q->Refresh();
@@ -248,18 +249,8 @@ private slots:
         f->xdsMain->SetDataSet(nullptr);
         f->xdsMain->SetDataSet(q);
         const int canId = q->FieldByName(QStringLiteral("iCanId"))->AsInteger();
-        const QVariant type = c->SelectValue(
-            QStringLiteral("SELECT sCanTpLic FROM TCan_Candidati WHERE iCanId = :c"),
-            {{QStringLiteral("c"), canId}});
-        const QVariant presence = c->SelectValue(
-            QStringLiteral("SELECT sCanPresenza FROM TCan_Candidati WHERE iCanId = :c"),
-            {{QStringLiteral("c"), canId}});
-        auto restore = qScopeGuard([&] {
-            c->ExecSQL(QStringLiteral("UPDATE TCan_Candidati SET sCanTpLic = :t, sCanPresenza = :p "
-                                      "WHERE iCanId = :c"),
-                       {{QStringLiteral("t"), type}, {QStringLiteral("p"), presence},
-                        {QStringLiteral("c"), canId}});
-        });
+        const auto restore = EmsTest::KeepRows(c.get(), QStringLiteral("TCan_Candidati"), QStringLiteral("iCanId"),
+                              QStringLiteral("iCanId = :v"), {{QStringLiteral("v"), canId}});
         c->ExecSQL(QStringLiteral("UPDATE TCan_Candidati SET sCanTpLic = 'LS', sCanPresenza = 'P' "
                                   "WHERE iCanId = :c"),
                    {{QStringLiteral("c"), canId}});
@@ -282,8 +273,11 @@ private slots:
         TfrEmsPunteggi *p = f->frEmsPunteggiCand;
         TBrQueryCollection *q = f->xqcCand;
         q->Next();
+        const int canId = q->FieldByName(QStringLiteral("iCanId"))->AsInteger();
+        const auto restore = EmsTest::KeepRows(c.get(), QStringLiteral("TCan_Candidati"), QStringLiteral("iCanId"),
+                              QStringLiteral("iCanId = :v"), {{QStringLiteral("v"), canId}});
         c->ExecSQL(QStringLiteral("UPDATE TCan_Candidati SET sCanTpLic = NULL WHERE iCanId = :c"),
-                   {{QStringLiteral("c"), q->FieldByName(QStringLiteral("iCanId"))->AsInteger()}});
+                   {{QStringLiteral("c"), canId}});
         q->Refresh();
         f->ShowDetail();
         f->PageControl1->setCurrentWidget(f->tsResults);
@@ -318,11 +312,17 @@ private slots:
         QCOMPARE(f->PageControl1->currentIndex(), 0);
         // Showing the results reads the scores again from the database.
         const int canId = f->xqcCand->FieldByName(QStringLiteral("iCanId"))->AsInteger();
+        const auto restoreScores = EmsTest::KeepRows(c.get(), QStringLiteral("TCvt_Voti"), QStringLiteral("iCvtId"),
+                              QStringLiteral("iCanId = :v"), {{QStringLiteral("v"), canId}});
+        const auto restoreHonours = EmsTest::KeepRows(c.get(), QStringLiteral("TCan_Candidati"), QStringLiteral("iCanId"),
+                              QStringLiteral("iCanId = :v"), {{QStringLiteral("v"), canId}});
         c->ExecSQL(QStringLiteral("EXECUTE PROCEDURE PEMS_PUNTEGGI(:c, 5, 17, 0, 0)"), {{QStringLiteral("c"), canId}});
         f->PageControl1->setCurrentWidget(f->tsResults);
         QCOMPARE(f->frEmsPunteggiCand->xqcPunteggi->FieldByName(QStringLiteral("votocoll"))->AsInteger(), 17);
         // The credit shown follows what is read again, as the total does.
         const int sitId = f->xqcCand->FieldByName(QStringLiteral("iSitId"))->AsInteger();
+        const auto restoreCredits = EmsTest::KeepRows(c.get(), QStringLiteral("TCre_Crediti"), QStringLiteral("iCreId"),
+                              QStringLiteral("iSitId = :v"), {{QStringLiteral("v"), sitId}});
         c->ExecSQL(QStringLiteral("UPDATE TCre_Crediti SET iCreCredito = COALESCE(iCreCredito, 0) + 1 WHERE iSitId = :s"),
                    {{QStringLiteral("s"), sitId}});
         f->PageControl1->setCurrentIndex(0);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QTest>
 
+using ExamTest::Score;
 using ExamTest::Type;
 
 class tst_EmsRPunteggi : public QObject
@@ -37,12 +38,6 @@ class tst_EmsRPunteggi : public QObject
         f.xqcPunteggi->Open();
     }
 
-    int score(int canId, int tvtId)
-    {
-        return ExamTest::Int(c.get(), QStringLiteral("SELECT COALESCE(MAX(iCvtVoto), -1) FROM TCvt_Voti "
-                                                     "WHERE iCanId = :c AND iTvtId = :t"),
-                             {{QStringLiteral("c"), canId}, {QStringLiteral("t"), tvtId}});
-    }
 
     // Fills the scores so that the total is the target (written tests first, up to their maxima).
     void fillTo(TfrEmsPunteggi &f, int target)
@@ -167,7 +162,7 @@ private slots:
 
         const int canId = candidate(ansId, true);
         if (canId == 0)
-            return; // the demo has exams from 2017/2018 on
+            QSKIP("the demo has exams from 2017/2018 on");
         open(f, canId);
         QCOMPARE(f.xqcPunteggi->RecordCount(), 1);
         QCOMPARE(f.xqcPunteggi->FieldByName(QStringLiteral("maxcoll"))->AsInteger(), maxColl);
@@ -218,9 +213,9 @@ private slots:
         QVERIFY(f.xacPost->Execute());
         QVERIFY2(dlg->Messages.isEmpty(), qPrintable(dlg->LastText()));
         QCOMPARE(f.xqcPunteggi->State(), dsBrowse);
-        QCOMPARE(score(canId, 7), total);
+        QCOMPARE(Score(c.get(), canId, 7), total);
         if (f.Rule() == TEmsExamRule::InterviewOnly)
-            QCOMPARE(score(canId, 1), -1); // no written test is written under this rule
+            QCOMPARE(Score(c.get(), canId, 1), -1); // no written test is written under this rule
     }
 
     void maxima_data()
@@ -265,11 +260,11 @@ private slots:
         QCOMPARE(msg, QStringLiteral("Impossibile salvare: Punteggio %1 maggiore del massimo consentito(%2)")
                           .arg(what).arg(max));
         // The post is refused with the message and nothing is written.
-        const int before = score(f.xqcPunteggi->FieldByName(QStringLiteral("iCanId"))->AsInteger(), 5);
+        const int before = Score(c.get(), f.xqcPunteggi->FieldByName(QStringLiteral("iCanId"))->AsInteger(), 5);
         f.xacPost->Execute();
         QCOMPARE(dlg->LastText(), msg);
         QCOMPARE(f.xqcPunteggi->State(), dsEdit);
-        QCOMPARE(score(f.xqcPunteggi->FieldByName(QStringLiteral("iCanId"))->AsInteger(), 5), before);
+        QCOMPARE(Score(c.get(), f.xqcPunteggi->FieldByName(QStringLiteral("iCanId"))->AsInteger(), 5), before);
         // Negative scores and words are refused, an empty score is 0.
         Type(e, QStringLiteral("-1"));
         QVERIFY(!e->Validate(&msg));
@@ -300,6 +295,8 @@ private slots:
 
     void missingMaximum()
     {
+        const auto restore = EmsTest::KeepRows(c.get(), QStringLiteral("TTVT_TIPOVOTO"), QStringLiteral("ITVTID"),
+                              QStringLiteral("ITVTID = :v"), {{QStringLiteral("v"), 8}});
         c->ExecSQL(QStringLiteral("UPDATE TTVT_TIPOVOTO SET ITVTMAX = NULL WHERE ITVTID = 8"));
         TfrEmsPunteggi f;
         f.show();
@@ -311,7 +308,6 @@ private slots:
         QVERIFY(!f.xdeiPunt1scritto->Validate(&msg));
         QCOMPARE(msg, QStringLiteral("Impossibile salvare: Punteggio 1a prova scritta maggiore del massimo consentito()"));
         f.xqcPunteggi->Cancel();
-        c->ExecSQL(QStringLiteral("UPDATE TTVT_TIPOVOTO SET ITVTMAX = 20 WHERE ITVTID = 8"));
     }
 
     void totalAbove100IsRefusedBeforeTheWrites()
@@ -326,13 +322,13 @@ private slots:
             Type(e, QStringLiteral("20"));
         Type(f.xdeiPuntAgg, QStringLiteral("0"));
         // Raising a written test alone past 100: the additional points' check would not see it.
-        const int before = score(canId, 1);
+        const int before = Score(c.get(), canId, 1);
         f.xqcPunteggi->FieldByName(QStringLiteral("voto1scritto"))->SetAsInteger(100 - credit);
         QVERIFY(f.xdeiTotale->text().toInt() > 100);
         f.xacPost->Execute();
         QVERIFY(dlg->LastText().startsWith(QStringLiteral("Impossibile salvare: Punteggio")));
         QCOMPARE(f.xqcPunteggi->State(), dsEdit);
-        QCOMPARE(score(canId, 1), before);
+        QCOMPARE(Score(c.get(), canId, 1), before);
         // Through the additional points with valid written tests.
         f.xqcPunteggi->Cancel();
         for (TBrDBIntEdit *e : {f.xdeiPunt1scritto, f.xdeiPunt2scritto, f.xdeiPuntColl})
@@ -365,12 +361,12 @@ private slots:
         QVERIFY2(dlg->Messages.isEmpty(), qPrintable(dlg->LastText()));
         QCOMPARE(ExamTest::Int(c.get(), QStringLiteral("SELECT COUNT(*) FROM TCvt_Voti WHERE iCanId = :c"),
                                {{QStringLiteral("c"), canId}}), 5);
-        QCOMPARE(score(canId, 1), 12);
-        QCOMPARE(score(canId, 2), 0);
-        QCOMPARE(score(canId, 3), -1);
-        QCOMPARE(score(canId, 5), 15);
-        QCOMPARE(score(canId, 6), 0);
-        QCOMPARE(score(canId, 7), credit + 27);
+        QCOMPARE(Score(c.get(), canId, 1), 12);
+        QCOMPARE(Score(c.get(), canId, 2), 0);
+        QCOMPARE(Score(c.get(), canId, 3), -1);
+        QCOMPARE(Score(c.get(), canId, 5), 15);
+        QCOMPARE(Score(c.get(), canId, 6), 0);
+        QCOMPARE(Score(c.get(), canId, 7), credit + 27);
         QCOMPARE(ExamTest::Int(c.get(), QStringLiteral("SELECT lCvtDelibera FROM TCvt_Voti WHERE iCanId = :c AND iTvtId = 5"),
                                {{QStringLiteral("c"), canId}}), 1);
         QCOMPARE(ExamTest::Int(c.get(), QStringLiteral("SELECT lCanLode FROM TCan_Candidati WHERE iCanId = :c"),
@@ -380,6 +376,11 @@ private slots:
     void differentiatedTotalIsRetypedAsTyped()
     {
         const int canId = candidate(57, true, 4);
+        // The candidate and its scores go back to what they were, whatever the checks say.
+        const auto restoreCandidate = EmsTest::KeepRows(c.get(), QStringLiteral("TCan_Candidati"), QStringLiteral("iCanId"),
+                              QStringLiteral("iCanId = :v"), {{QStringLiteral("v"), canId}});
+        const auto restoreScores = EmsTest::KeepRows(c.get(), QStringLiteral("TCvt_Voti"), QStringLiteral("iCvtId"),
+                              QStringLiteral("iCanId = :v"), {{QStringLiteral("v"), canId}});
         c->ExecSQL(QStringLiteral("UPDATE TCan_Candidati SET lCanProvaDiff = 1 WHERE iCanId = :c"), {{QStringLiteral("c"), canId}});
         c->ExecSQL(QStringLiteral("EXECUTE PROCEDURE PEMS_PUNTEGGI(:c, 7, 72, 0, 0)"), {{QStringLiteral("c"), canId}});
         TfrEmsPunteggi f;
@@ -398,8 +399,7 @@ private slots:
         QCOMPARE(f.xdeiTotale->text(), QStringLiteral("85"));
         QVERIFY(f.xacPost->Execute());
         QVERIFY2(dlg->Messages.isEmpty(), qPrintable(dlg->LastText()));
-        QCOMPARE(score(canId, 7), 85);
-        c->ExecSQL(QStringLiteral("UPDATE TCan_Candidati SET lCanProvaDiff = 0 WHERE iCanId = :c"), {{QStringLiteral("c"), canId}});
+        QCOMPARE(Score(c.get(), canId, 7), 85);
     }
 
     void differentiatedTest_data()
@@ -415,6 +415,11 @@ private slots:
         QFETCH(int, stored);
         QFETCH(bool, kept);
         const int canId = candidate(57, true, 3);
+        // The candidate and its scores go back to what they were, whatever the checks say.
+        const auto restoreCandidate = EmsTest::KeepRows(c.get(), QStringLiteral("TCan_Candidati"), QStringLiteral("iCanId"),
+                              QStringLiteral("iCanId = :v"), {{QStringLiteral("v"), canId}});
+        const auto restoreScores = EmsTest::KeepRows(c.get(), QStringLiteral("TCvt_Voti"), QStringLiteral("iCvtId"),
+                              QStringLiteral("iCanId = :v"), {{QStringLiteral("v"), canId}});
         c->ExecSQL(QStringLiteral("UPDATE TCan_Candidati SET lCanProvaDiff = 1 WHERE iCanId = :c"), {{QStringLiteral("c"), canId}});
         c->ExecSQL(QStringLiteral("EXECUTE PROCEDURE PEMS_PUNTEGGI(:c, 7, :v, 0, 0)"),
                    {{QStringLiteral("c"), canId}, {QStringLiteral("v"), stored}});
@@ -431,7 +436,7 @@ private slots:
         QCOMPARE(f.xdeiTotale->text().toInt(), kept ? stored : sum);
         QVERIFY(f.xacPost->Execute());
         QVERIFY2(dlg->Messages.isEmpty(), qPrintable(dlg->LastText()));
-        QCOMPARE(score(canId, 7), kept ? stored : sum);
+        QCOMPARE(Score(c.get(), canId, 7), kept ? stored : sum);
         c->ExecSQL(QStringLiteral("UPDATE TCan_Candidati SET lCanProvaDiff = 0 WHERE iCanId = :c"), {{QStringLiteral("c"), canId}});
         open(f, canId);
         QVERIFY(f.Label7->isHidden());

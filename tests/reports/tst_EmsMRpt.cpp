@@ -181,6 +181,9 @@ private slots:
             "WHERE C.dStart = '2026-09-01' AND K.iDwgId = 1 ORDER BY C.iCanId DESC")).toInt();
         const QVariant cp = one(QStringLiteral("SELECT S.iClsPstId FROM TCan_Candidati C INNER JOIN TSit_Situazioni S ON S.iSitId = C.iSitId WHERE C.iCanId = :C"),
                                 {{QStringLiteral("C"), lonely}});
+        const auto restore = EmsTest::KeepRows(c.get(), QStringLiteral("TCmmClsPst"),
+                                               QStringLiteral("ICMMCLSPSTID"),
+                                               QStringLiteral("iClsPstId = :P"), {{QStringLiteral("P"), cp}});
         c->ExecSQL(QStringLiteral("DELETE FROM TCmmClsPst WHERE iClsPstId = :P"), {{QStringLiteral("P"), cp}});
         m->qquCmmCan->Open();
         m->qquCmmAna->Open();

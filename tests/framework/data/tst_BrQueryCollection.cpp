@@ -318,6 +318,24 @@ private slots:
         QCOMPARE(count(QStringLiteral("IQCID = 1 AND SQCDESC = 'Scritta' AND IQCNUM = 7")), 1);
     }
 
+    void keptRowsComeBack()
+    {
+        fill(3);
+        {
+            const auto restore = EmsTest::KeepRows(c.get(), QStringLiteral("TQC_TEST"),
+                                                   QStringLiteral("IQCID"),
+                                                   QStringLiteral("IQCID <= :N"), {{QStringLiteral("N"), 2}});
+            c->ExecSQL(QStringLiteral("UPDATE TQC_TEST SET SQCDESC = 'Cambiata', IQCNUM = NULL WHERE IQCID = 1"));
+            c->ExecSQL(QStringLiteral("DELETE FROM TQC_TEST WHERE IQCID = 2"));
+            c->ExecSQL(QStringLiteral("INSERT INTO TQC_TEST (IQCID, SQCDESC) VALUES (0, 'Nuova')"));
+            c->ExecSQL(QStringLiteral("UPDATE TQC_TEST SET SQCDESC = 'Fuori' WHERE IQCID = 3"));
+        }
+        QCOMPARE(count(QStringLiteral("IQCID = 1 AND SQCDESC = 'Riga 1' AND IQCNUM = 10")), 1);
+        QCOMPARE(count(QStringLiteral("IQCID = 2 AND SQCDESC = 'Riga 2' AND IQCNUM = 20")), 1);
+        QCOMPARE(count(QStringLiteral("IQCID = 0")), 0);
+        QCOMPARE(count(QStringLiteral("IQCID = 3 AND SQCDESC = 'Fuori'")), 1); // not kept
+    }
+
     void refreshKeepsTheCurrentRow()
     {
         fill(30);
