@@ -205,11 +205,24 @@ private slots:
                  QStringLiteral("ORD"));
     }
 
+    void aRefusedFieldOnAnotherPageIsShownWithItsOwnMessage_data()
+    {
+        QTest::addColumn<bool>("setAgain");
+        QTest::newRow("as built") << false;
+        // The controls' check then runs after every handler the frame connected.
+        QTest::newRow("data set set again") << true;
+    }
+
     void aRefusedFieldOnAnotherPageIsShownWithItsOwnMessage()
     {
+        QFETCH(bool, setAgain);
         auto w = open();
         TfrEmsCandList *f = w->frEmsCandListCand;
         TBrQueryCollection *q = f->xqcCand;
+        if (setAgain) {
+            f->xdsMain->SetDataSet(nullptr);
+            f->xdsMain->SetDataSet(q);
+        }
         const int canId = q->FieldByName(QStringLiteral("iCanId"))->AsInteger();
         const auto restore = EmsTest::KeepRows(c.get(), QStringLiteral("TCan_Candidati"), QStringLiteral("iCanId"),
                               QStringLiteral("iCanId = :v"), {{QStringLiteral("v"), canId}});
@@ -237,32 +250,6 @@ private slots:
         Type(f->xedNrDoc, QStringLiteral("Q2"));
         f->PageControl1->setCurrentWidget(f->tsCurricolo);
         QCOMPARE(dlg->LastText(), QStringLiteral("Salvare i dati prima di cambiare pagina."));
-        f->xacCancel->Execute();
-    }
-
-    void aRefusedFieldIsShownWhateverOrderTheHandlersWereConnectedIn()
-    {
-        auto w = open();
-        TfrEmsCandList *f = w->frEmsCandListCand;
-        TBrQueryCollection *q = f->xqcCand;
-        // The data set set again: the controls' check now runs after every handler of the frame.
-        f->xdsMain->SetDataSet(nullptr);
-        f->xdsMain->SetDataSet(q);
-        const int canId = q->FieldByName(QStringLiteral("iCanId"))->AsInteger();
-        const auto restore = EmsTest::KeepRows(c.get(), QStringLiteral("TCan_Candidati"), QStringLiteral("iCanId"),
-                              QStringLiteral("iCanId = :v"), {{QStringLiteral("v"), canId}});
-        c->ExecSQL(QStringLiteral("UPDATE TCan_Candidati SET sCanTpLic = 'LS', sCanPresenza = 'P' "
-                                  "WHERE iCanId = :c"),
-                   {{QStringLiteral("c"), canId}});
-        q->Refresh();
-        f->ShowDetail();
-        f->PageControl1->setCurrentWidget(f->tsCurricolo);
-        f->xmeEspAltScu->setFocus();
-        QTest::keyClicks(f->xmeEspAltScu, QStringLiteral("Stage"));
-        QCOMPARE(q->State(), dsEdit);
-        QVERIFY(!f->xacPost->Execute());
-        QCOMPARE(dlg->Texts(), QStringList{QStringLiteral("Tipo prova di Liceo Scientifico: valore non ammesso")});
-        QVERIFY(f->PageControl1->currentWidget()->isAncestorOf(f->BrDBEdit1));
         f->xacCancel->Execute();
     }
 
