@@ -69,8 +69,8 @@ class tst_EmsCatalogue : public QObject
 private slots:
     void initTestCase()
     {
-        registerEmsCoreForms();
-        registerEmsExamForms();
+        RegisterEmsCoreForms();
+        RegisterEmsExamForms();
     }
 
     void pages()
