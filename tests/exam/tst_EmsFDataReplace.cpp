@@ -115,7 +115,7 @@ private slots:
     {
         c = EmsTest::ConnectDemo();
         dlg = TBrScriptedDialogs::Install();
-        registerEmsExamForms();
+        RegisterEmsExamForms();
         att = std::make_unique<TdmEmsAtt>();
         QSqlQuery q = c->NewQuery();
         q.exec(QStringLiteral(

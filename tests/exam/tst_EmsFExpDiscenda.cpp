@@ -121,7 +121,7 @@ private slots:
     {
         c = EmsTest::ConnectDemo();
         dlg = TBrScriptedDialogs::Install();
-        registerEmsExamForms();
+        RegisterEmsExamForms();
         att = std::make_unique<TdmEmsAtt>();
         // The writes of the export, in the order they reach the database.
         c->ExecSQL(QStringLiteral("CREATE SEQUENCE ZZ_LOGSEQ"));

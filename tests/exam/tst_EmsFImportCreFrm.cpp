@@ -85,7 +85,7 @@ private slots:
     {
         c = EmsTest::ConnectDemo();
         dlg = TBrScriptedDialogs::Install();
-        registerEmsExamForms();
+        RegisterEmsExamForms();
         att = std::make_unique<TdmEmsAtt>();
         const QString current = QStringLiteral(
             "SELECT FIRST 1 C.iCanId, S.iAnaId FROM TCan_Candidati C INNER JOIN TSit_Situazioni S "

@@ -90,7 +90,7 @@ private slots:
     {
         c = EmsTest::ConnectDemo();
         dlg = TBrScriptedDialogs::Install();
-        registerEmsExamForms();
+        RegisterEmsExamForms();
         att = std::make_unique<TdmEmsAtt>();
     }
     void init() { EmsTest::ClearDialogs(dlg); }
