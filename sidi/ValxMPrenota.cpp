@@ -40,7 +40,8 @@ TfmValxLogin::TfmValxLogin(QWidget *parent) : TfmBrDialog(parent)
     edURL = new QLineEdit(TValxUtilBase::ProductionUrl(), paClient);
     edURL->setObjectName(QStringLiteral("edURL"));
     edURL->setReadOnly(true);
-    edURL->setMinimumWidth(520);
+    edURL->setMinimumWidth(560);
+    edURL->setCursorPosition(0);
     auto *hint = new QLabel(QStringLiteral("Utilizzare l'utente SIDI abilitato a "
                                            "\"Anagrafe Nazionale\""),
                             paClient);
@@ -70,6 +71,7 @@ bool TfmValxLogin::AskSidiLogin(TBrSoapClient &client)
         dlg->edURL->setText(client.URL.toString());
     if (TValxUtilBase::IsTestEnvironment())
         dlg->edURL->setText(TValxUtilBase::TestUrl());
+    dlg->edURL->setCursorPosition(0);
     const bool ok = dlg->Execute() == mrOk;
     if (ok) {
         client.SetUserName(dlg->edUtente->text());
