@@ -103,6 +103,7 @@ void TdmValxCheck::RepairSidiCodes()
     for (const Candidate &c : Candidates)
         if (c.SidiCode.trimmed().isEmpty() && !codes.contains(c.Commission))
             codes << c.Commission;
+    codes.sort(); // asked in the order of their codes
     for (const QString &cmm : codes)
         if (!RepairCommissionCodes(cmm))
             break;
