@@ -330,7 +330,8 @@ bool TfmValxMain::ZipFlowFiles(const QString &mecc, const QString &stamp, const 
                                     "correttezza  dell'invio stesso."),
                  mtInformation, mbOK, 0);
     dmRpt->cdsRiepilogo->First();
-    dmRpt->ShowSummaryReport(this);
+    if (ShowSummary)
+        dmRpt->ShowSummaryReport(this);
     return true;
 }
 

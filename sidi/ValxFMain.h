@@ -48,6 +48,8 @@ public:
     QDate Today;
     // The moment the file names are stamped with (now when invalid).
     QDateTime Now;
+    // The summary report is previewed after a saved archive (off for measurements).
+    bool ShowSummary = true;
 
     void FormCreate() override;
     void FormShow() override;

@@ -4,19 +4,9 @@
 #include <QString>
 #include <QVector>
 
+#include "ValxCandidFile.h"
+
 class TBrSQLConnection;
-
-// One line of a commission's candidate file: the pupil's SIDI code and tax code.
-struct TValxCandidLine
-{
-    int Line = 0; // 1-based
-    QString SidiCode;
-    QString FiscalCode;
-};
-
-// Reads the candidate file of a SIDI commission download ("|"-separated; field 4 the SIDI code,
-// field 6 the tax code). Raises EBrError (Italian) on a file that cannot be one.
-QVector<TValxCandidLine> ValxReadCandidFile(const QByteArray &bytes);
 
 // Fills missing SIDI pupil codes from the commissions' downloads, before the evaluation flow.
 class TdmValxCheck : public QObject
