@@ -4,11 +4,13 @@
 #include "BrExceptions.h"
 #include "BrMemDataSet.h"
 #include "BrQueryCollection.h"
+#include "BrWait.h"
 #include "FDatiNonImportati.h"
 #include "ValxFMain.h"
 #include "ValxMRpt.h"
 #include "ValxUtil.h"
 
+#include <QScopeGuard>
 #include <QSet>
 
 namespace {
@@ -284,7 +286,18 @@ bool TCrdxCreditsFlow::WriteCreditRecords(TBrDataSet &query, const QString &mecc
     auto addSummary = [&] {
         TdmValxRpt::AppendCut(rpt->cdsRiepilogo, {clsId, clsDesc, count, count - skipped, skipped});
     };
+    // The progress of the record pass, repainted every few rows.
+    auto *wait = new TfmBrWait(&m_main);
+    auto closeWait = qScopeGuard([wait] { wait->Free(); });
+    wait->SetTitolo(QStringLiteral("Creazione flusso crediti scolastici"));
+    wait->InitProgressBar(0, int(rows.size()));
+    wait->Show();
+    int done = 0;
     for (const TCrdxRow &r : rows) {
+        if (++done % 25 == 0 || done == int(rows.size())) {
+            wait->SetOperazione(QStringLiteral("Alunno %1 di %2").arg(done).arg(rows.size()));
+            wait->StepProgressBar(done - wait->Position());
+        }
         if (num(r, "iclsid") != clsId) {
             addSummary();
             clsId = num(r, "iclsid");
@@ -312,6 +325,8 @@ bool TCrdxCreditsFlow::WriteCreditRecords(TBrDataSet &query, const QString &mecc
         lines << CrdxFlow::Record(r);
     }
     addSummary();
+    closeWait.dismiss();
+    wait->Free();
     if (lines.isEmpty()) {
         BrMessageDlg(QStringLiteral("Impossibile creare il file perchè non sono presenti dati "
                                     "validi!"),
