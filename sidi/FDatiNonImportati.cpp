@@ -25,7 +25,9 @@ TfmDatiNonImportati::TfmDatiNonImportati(const QString &logName, QWidget *parent
     buSalvaLog = AddButton(QStringLiteral("&Salva LOG"), mrNone);
     buSalvaLog->OnClick = [this] { SaveLog(); };
     buSalvaLog->setVisible(false);
-    ButtonLayout()->insertStretch(ButtonLayout()->indexOf(buSalvaLog) + 1);
+    // On the left of the bar, the other two on the right.
+    ButtonLayout()->removeWidget(buSalvaLog);
+    ButtonLayout()->insertWidget(0, buSalvaLog);
     buOk = AddButton(QStringLiteral("&Continua ugualmente"), mrOk);
     buAnnulla = AddButton(QStringLiteral("&Annulla"), mrCancel);
     resize(1011, 511);
