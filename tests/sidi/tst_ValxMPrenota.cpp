@@ -7,10 +7,13 @@
 #include "EmsTestHttp.h"
 #include "EmsTestSupport.h"
 #include "ValxMPrenota.h"
+#include "ValxUtil.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QDir>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QTest>
 
 using EmsTest::HttpRequest;
@@ -177,6 +180,45 @@ private slots:
             QVERIFY(e.Message().contains(QStringLiteral("Servizio non disponibile")));
         }
         QCOMPARE(dm.StoredBookingCode(kMecc, QStringLiteral("2024/2025")), QStringLiteral("OLD01"));
+    }
+
+    void developerFolderUsesTheTestService()
+    {
+        HttpServer server([](const HttpRequest &) { return codeReply("TST01"); });
+        QVERIFY(server.Listen());
+        QSettings settings(QStringLiteral("ems"), QStringLiteral("sidi"));
+        const QString dev = EmsTest::TempDir() + QStringLiteral("/sviluppo");
+        QDir().mkpath(dev);
+        settings.setValue(QStringLiteral("Sidi/DeveloperFolder"), dev);
+        settings.setValue(QStringLiteral("Sidi/TestUrl"),
+                          QStringLiteral("http://127.0.0.1:%1/SSANWSTRS/test").arg(server.Port()));
+        settings.sync();
+        const auto restore = qScopeGuard([] {
+            QSettings s(QStringLiteral("ems"), QStringLiteral("sidi"));
+            s.remove(QStringLiteral("Sidi"));
+            BrSetModalHook({});
+        });
+        QVERIFY(TValxUtilBase::IsTestEnvironment());
+        QString shown;
+        BrSetModalHook([&](QDialog *d) {
+            auto *dlg = qobject_cast<TfmValxLogin *>(d);
+            if (!dlg)
+                return 2;
+            shown = dlg->edURL->text();
+            dlg->edUtente->setText(QStringLiteral("mario"));
+            dlg->edPassword->setText(QStringLiteral("segreto"));
+            dlg->buOk->click();
+            return 1;
+        });
+        TdmValxPrenota dm(m_conn.get());
+        QCOMPARE(dm.GetBookingCode(kMecc, QStringLiteral("3"), QStringLiteral("2024/2025"), true),
+                 QStringLiteral("TST01"));
+        QCOMPARE(shown, QStringLiteral("http://127.0.0.1:%1/SSANWSTRS/test").arg(server.Port()));
+        QCOMPARE(server.Requests.size(), 1);
+        QCOMPARE(server.Requests.first().Path, QByteArray("/SSANWSTRS/test"));
+        // Without the folder the production address is shown again.
+        QDir(dev).removeRecursively();
+        QVERIFY(!TValxUtilBase::IsTestEnvironment());
     }
 
     void loginDialogGivesTheCredentialsToTheClient()
