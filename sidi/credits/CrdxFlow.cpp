@@ -4,7 +4,7 @@
 #include "BrExceptions.h"
 #include "BrMemDataSet.h"
 #include "BrQueryCollection.h"
-#include "BrWait.h"
+#include "SidiProgress.h"
 #include "FDatiNonImportati.h"
 #include "ValxFMain.h"
 #include "ValxMRpt.h"
@@ -286,18 +286,10 @@ bool TCrdxCreditsFlow::WriteCreditRecords(TBrDataSet &query, const QString &mecc
     auto addSummary = [&] {
         TdmValxRpt::AppendCut(rpt->cdsRiepilogo, {clsId, clsDesc, count, count - skipped, skipped});
     };
-    // The progress of the record pass, repainted every few rows.
-    auto *wait = new TfmBrWait(&m_main);
-    auto closeWait = qScopeGuard([wait] { wait->Free(); });
-    wait->SetTitolo(QStringLiteral("Creazione flusso crediti scolastici"));
-    wait->InitProgressBar(0, int(rows.size()));
-    wait->Show();
-    int done = 0;
+    TSidiProgress progress(&m_main, QStringLiteral("Creazione flusso crediti scolastici"),
+                           QStringLiteral("Alunno"), int(rows.size()));
     for (const TCrdxRow &r : rows) {
-        if (++done % 25 == 0 || done == int(rows.size())) {
-            wait->SetOperazione(QStringLiteral("Alunno %1 di %2").arg(done).arg(rows.size()));
-            wait->StepProgressBar(done - wait->Position());
-        }
+        progress.Step();
         if (num(r, "iclsid") != clsId) {
             addSummary();
             clsId = num(r, "iclsid");
@@ -325,8 +317,7 @@ bool TCrdxCreditsFlow::WriteCreditRecords(TBrDataSet &query, const QString &mecc
         lines << CrdxFlow::Record(r);
     }
     addSummary();
-    closeWait.dismiss();
-    wait->Free();
+    progress.Close();
     if (lines.isEmpty()) {
         BrMessageDlg(QStringLiteral("Impossibile creare il file perchè non sono presenti dati "
                                     "validi!"),

@@ -4,7 +4,7 @@
 #include "BrExceptions.h"
 #include "BrMemDataSet.h"
 #include "BrQueryCollection.h"
-#include "BrWait.h"
+#include "SidiProgress.h"
 #include "FDatiNonImportati.h"
 #include "ValxFMain.h"
 #include "ValxMCheck.h"
@@ -277,18 +277,10 @@ bool TValxEvaluationFlow::WriteEvaluationRecords(TBrDataSet &query, const QStrin
         TdmValxRpt::AppendCut(rpt->cdsRiepilogo,
                               {clsId, clsDesc, count, count - skipped, skipped, clsComm});
     };
-    // The progress of the record pass, repainted every few rows.
-    auto *wait = new TfmBrWait(&m_main);
-    auto closeWait = qScopeGuard([wait] { wait->Free(); });
-    wait->SetTitolo(QStringLiteral("Creazione flusso valutazioni"));
-    wait->InitProgressBar(0, int(rows.size()));
-    wait->Show();
-    int done = 0;
+    TSidiProgress progress(&m_main, QStringLiteral("Creazione flusso valutazioni"),
+                           QStringLiteral("Candidato"), int(rows.size()));
     for (const TValxRow &r : rows) {
-        if (++done % 25 == 0 || done == int(rows.size())) {
-            wait->SetOperazione(QStringLiteral("Candidato %1 di %2").arg(done).arg(rows.size()));
-            wait->StepProgressBar(done - wait->Position());
-        }
+        progress.Step();
         const int id = r.value(QStringLiteral("iclsid")).toInt();
         if (id != clsId) {
             addSummary();
@@ -331,8 +323,7 @@ bool TValxEvaluationFlow::WriteEvaluationRecords(TBrDataSet &query, const QStrin
         lines << ValxFlow::Record(r, startYear, mecc);
     }
     addSummary();
-    closeWait.dismiss();
-    wait->Free();
+    progress.Close();
     if (lines.size() <= 1) {
         BrMessageDlg(QStringLiteral("Impossibile creare il file perchè non sono presenti dati "
                                     "validi!"),

@@ -5,6 +5,7 @@
 #include "CrdxBuild.h"
 #include "EmsTestGui.h"
 #include "FDatiNonImportati.h"
+#include "SidiProgress.h"
 #include "SidiTestHelpers.h"
 #include "ValxBuild.h"
 #include "ValxFChiediSede.h"
@@ -237,6 +238,26 @@ private slots:
         QCOMPARE(m_dialogs->LastText(),
                  QStringLiteral("ValxExport.log salvato in ") + QDir::toNativeSeparators(dir));
         QVERIFY(win.isVisible());
+    }
+
+    void progressOnlyForLongWork()
+    {
+        TSidiProgress quick(nullptr, QStringLiteral("Creazione flusso valutazioni"),
+                            QStringLiteral("Candidato"), 3);
+        quick.Step();
+        QVERIFY(!quick.Shown());
+        TSidiProgress slow(nullptr, QStringLiteral("Creazione flusso valutazioni"),
+                           QStringLiteral("Candidato"), 3);
+        QTest::qWait(320);
+        slow.Step();
+        QVERIFY(slow.Shown());
+        QVERIFY(fmBrWait);
+        QCOMPARE(fmBrWait->Operazione(), QStringLiteral("Candidato 1 di 3"));
+        slow.Step();
+        slow.Step();
+        QCOMPARE(fmBrWait->Position(), 3);
+        slow.Close();
+        QVERIFY(!slow.Shown() || !fmBrWait);
     }
 
     void loginPicture()
