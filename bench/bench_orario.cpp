@@ -137,6 +137,29 @@ double raw(TBrSQLConnection &c, const QList<QList<int>> &seqs, const EmsOrario::
     return t.nsecsElapsed() / 1e6;
 }
 
+// The generator's two halves on their own: reading every sequence, then writing them.
+void breakdown(const QList<int> &cmms, double *reads, double *writes)
+{
+    TBrScriptedDialogs::Install();
+    auto *wz = new TfmEmsOrarConfig;
+    wz->EnsureCreated();
+    wz->rxdtDateStart->SetDate(QDate(2027, 9, 6));
+    wz->mdTimeStart->setText(QStringLiteral("08:30"));
+    wz->SetDefaultValues();
+    wz->rxdtDateStart->SetDate(QDate(2027, 9, 6));
+    QElapsedTimer t;
+    t.start();
+    QList<QList<int>> seqs;
+    for (int cmm : cmms)
+        seqs << wz->CommissionSequence(cmm, TfmEmsOrarConfig::ClassesOf(cmm), 0);
+    *reads = t.nsecsElapsed() / 1e6;
+    t.restart();
+    for (int i = 0; i < cmms.size(); ++i)
+        wz->FillTimetable(cmms.at(i), seqs.at(i));
+    *writes = t.nsecsElapsed() / 1e6;
+    delete wz;
+}
+
 double generator(const QList<int> &cmms, const QDate &start, int *written, TBrSQLConnection &c)
 {
     auto *dialogs = TBrScriptedDialogs::Install();
@@ -169,7 +192,8 @@ double generator(const QList<int> &cmms, const QDate &start, int *written, TBrSQ
 QString planOf(TBrSQLConnection &c, const QString &sql)
 {
     QVariant h = c.Database().driver()->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "isc_db_handle") != 0)
+    // The driver's attachment handle (an isc_db_handle, an unsigned integer in Firebird 3).
+    if (!h.isValid() || h.metaType().sizeOf() != int(sizeof(isc_db_handle)))
         return QStringLiteral("(plan not available)");
     isc_db_handle db = *static_cast<isc_db_handle *>(h.data());
     ISC_STATUS_ARRAY status;
@@ -250,6 +274,16 @@ int main(int argc, char **argv)
     std::printf("raw UPDATEs, one transaction per commission: %8.1f ms\n", tRaw);
     std::printf("generator (reads and writes):               %8.1f ms\n", tGen);
     std::printf("ratio: %.2f\n", tRaw > 0 ? tGen / tRaw : 0.0);
+    double reads = 1e18, writes = 1e18;
+    for (int i = 0; i < 5; ++i) {
+        double r = 0, w = 0;
+        breakdown(cmms, &r, &w);
+        reads = qMin(reads, r);
+        writes = qMin(writes, w);
+    }
+    std::printf("  of which reading the sequences: %8.1f ms, writing them: %8.1f ms "
+                "(writes against raw: %.2f)\n",
+                reads, writes, tRaw > 0 ? writes / tRaw : 0.0);
 
     setIndexStatistics(*c);
     double tFloor = 1e18;

@@ -429,8 +429,9 @@ void TfmEmsOrarConfig::FillTimetable(int cmmId, const QList<int> &sequence)
             found = false;
             return {};
         });
-        if (fmBrWait)
-            fmBrWait->StepProgressBar(1);
+        // The window is painted every few rows: painting costs more than a row.
+        if (fmBrWait && ((k + 1) % 20 == 0 || k + 1 == sequence.size()))
+            fmBrWait->StepProgressBar((k + 1) % 20 == 0 ? 20 : int((k + 1) % 20));
     }
     tr.Commit();
 }

@@ -7,6 +7,7 @@
 #include "BrGlobalVar.h"
 #include "EmsExamRegistry.h"
 #include "EmsFAssNrDiploma.h"
+#include "EmsMAtt.h"
 #include "ExamTestHelpers.h"
 
 #include <QCheckBox>
@@ -220,6 +221,24 @@ private slots:
         EmsTest::Picture(w.get(), QStringLiteral("fmEmsAssNrDiploma"));
     }
 
+    void theCatalogueItemOpensItOnce()
+    {
+        TdmEmsAtt att;
+        QCOMPARE(att.xafNrDipl->Caption, QStringLiteral("Assegnazione numero diploma"));
+        QVERIFY(!att.xafNrDipl->ModalForm);
+        QVERIFY(att.xafNrDipl->Execute());
+        QCOMPARE(att.xafNrDipl->Instances().size(), 1);
+        auto *w = qobject_cast<TfmEmsAssNrDiploma *>(att.xafNrDipl->Instances().first());
+        QVERIFY(w);
+        QVERIFY(w->isVisible());
+        QVERIFY(w->lvAna->topLevelItemCount() > 0);
+        QCOMPARE(dlg->Messages.size(), 1); // the warning, before the dialog shows
+        att.xafNrDipl->Execute();
+        QCOMPARE(att.xafNrDipl->Instances().size(), 1);
+        QTest::mouseClick(w->buOk, Qt::LeftButton);
+        QVERIFY(!w->isVisible());
+    }
+
     // The list follows the final score: the stored one when above 0, else the exam scores with
     // the credits and their integrations.
     void finalScoreRule()
@@ -354,9 +373,15 @@ private slots:
     {
         const auto saved = saveNumbers();
         const auto restore = qScopeGuard([&] { restoreNumbers(saved); });
-        const int a = candidate(1, 0), b = candidate(1, 1), blank = candidate(1, 2);
+        QList<int> graduates;
+        {
+            auto first = open();
+            graduates = listed(*first);
+        }
+        QVERIFY(graduates.size() >= 3);
+        const int a = graduates.at(0), b = graduates.at(1), blank = graduates.at(2);
         const int evening = candidate(2, 0);
-        QVERIFY(a && b && blank && evening);
+        QVERIFY(evening);
         setNumber(a, QStringLiteral("250/bis"));
         setNumber(b, QStringLiteral("240"));
         setNumber(blank, QStringLiteral("   "));
@@ -365,13 +390,10 @@ private slots:
         setNumber(evening, QStringLiteral("900"));
         auto w = open();
         QCOMPARE(w->Label4->text(), QStringLiteral("900"));
-        // A number of blanks is no number: that candidate is listed when it passed.
-        const bool passed = Int(c.get(),
-                                QStringLiteral("SELECT COALESCE(MAX(iCvtVoto), 0) FROM "
-                                               "TCvt_Voti WHERE iCanId = :c AND iTvtId = 7"),
-                                {{QStringLiteral("c"), blank}}) >= 60;
-        QCOMPARE(listed(*w).contains(blank), passed);
-        QVERIFY(!listed(*w).contains(b));
+        // A number of blanks is no number; the others are numbers, kept out of the list.
+        QCOMPARE(listed(*w), graduates.mid(2));
+        w->chkSeeAll->click();
+        QCOMPARE(listed(*w).size(), graduates.size());
         // A past year with a hand-written "…/bis" number opens as well.
         xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), 56);
         QVERIFY(Int(c.get(), QStringLiteral("SELECT COUNT(*) FROM TCan_Candidati WHERE dStart = "

@@ -6,6 +6,7 @@
 #include "BrGlobalVar.h"
 #include "EmsExamRegistry.h"
 #include "EmsFOrario.h"
+#include "EmsMAtt.h"
 #include "EmsROrarCand.h"
 #include "EmsROrarCommni.h"
 #include "ExamTestHelpers.h"
@@ -146,6 +147,24 @@ private slots:
         w->close();
         QVERIFY(!cd->xqcCand->Active());
         QVERIFY(!cm->xqcCommni->Active());
+    }
+
+    void theCatalogueItemOpensItOnce()
+    {
+        TdmEmsAtt att;
+        QCOMPARE(att.xafOrario->Caption, QStringLiteral("Diario colloqui"));
+        QVERIFY(!att.xafOrario->ModalForm);
+        QVERIFY(att.xafOrario->Execute());
+        QCOMPARE(att.xafOrario->Instances().size(), 1);
+        auto *w = qobject_cast<TfmEmsOrario *>(att.xafOrario->Instances().first());
+        QVERIFY(w);
+        QVERIFY(w->isVisible());
+        QVERIFY(w->frEmsOrarCommniOrario->xqcCommni->Active());
+        // One instance: the open one comes to the front.
+        att.xafOrario->Execute();
+        QCOMPARE(att.xafOrario->Instances().size(), 1);
+        w->close();
+        QVERIFY(dlg->Messages.isEmpty());
     }
 
     void typing_data()
