@@ -50,8 +50,9 @@ private:
 
 QString TfrEmsOrarCand::DateText(const QVariant &value)
 {
-    return BrVariant::IsNull(value) ? QString()
-                                    : BrVariant::ToDateTime(value).toString(EmsOrario::DisplayFormat);
+    return BrVariant::IsNull(value)
+               ? QString()
+               : BrVariant::ToDateTime(value).toString(EmsOrario::DisplayFormat);
 }
 
 QString TfrEmsOrarCand::CandidatesSelect()
@@ -184,14 +185,6 @@ TfrEmsOrarCand::TfrEmsOrarCand(QWidget *parent)
     xacPost->OnExecute = [this](TBrAction *) { xacPostExecute(); };
     xacCancel->OnExecute = [this](TBrAction *) { xacCancelExecute(); };
 
-    // One prepared statement for every posting and copy.
-    if (TBrSQLConnection *c = qqoBrGlobConn(); c && c->Connected()) {
-        m_update = QSqlQuery(c->Database());
-        const TBrParsedSql parsed = BrParseSql(ExpandSqlMacros(QLatin1String(kUpdateSql)));
-        if (!m_update.prepare(parsed.Positional))
-            throw EBrDatabaseError(m_update.lastError().text(), QLatin1String(kUpdateSql));
-        m_prepared = true;
-    }
     RefreshFrameCaption();
     UpdateActions();
 }
@@ -280,8 +273,18 @@ void TfrEmsOrarCand::closeEditor()
 
 void TfrEmsOrarCand::writeDate(int canId, const QVariant &value)
 {
-    if (!m_prepared)
-        throw EBrInternalError(QStringLiteral("Connessione globale non assegnata"));
+    // One prepared statement serves every posting and copy. It is prepared at the first write,
+    // right before it runs: the driver prepares inside a transaction of its own that only the
+    // execution ends, and a transaction left open from the frame's creation would write on an
+    // old snapshot (an update conflict once another job changed the same rows).
+    if (!m_prepared) {
+        CheckGlobalConnection(true);
+        m_update = QSqlQuery(qqoBrGlobConn()->Database());
+        const TBrParsedSql parsed = BrParseSql(ExpandSqlMacros(QLatin1String(kUpdateSql)));
+        if (!m_update.prepare(parsed.Positional))
+            throw EBrDatabaseError(m_update.lastError().text(), QLatin1String(kUpdateSql));
+        m_prepared = true;
+    }
     m_update.bindValue(0, BrVariant::IsNull(value) ? QVariant() : value);
     m_update.bindValue(1, canId);
     if (!m_update.exec())

@@ -242,6 +242,28 @@ private slots:
         }
     }
 
+    // Dates written meanwhile by another job (the generator, another user) do not make the
+    // window's own writes fail.
+    void writesAfterOtherJobsChangedTheRows()
+    {
+        const auto saved = saveDates();
+        const auto restore = qScopeGuard([&] { restoreDates(saved); });
+        auto w = open();
+        TfrEmsOrarCand *f = w->frEmsOrarCandOrario;
+        const int canId = currentCanId(f);
+        for (int round = 0; round < 2; ++round) {
+            c->ExecSQL(QStringLiteral("UPDATE TCan_Candidati SET dCanDataEsami = '2027-07-0%1 "
+                                      "10:00' WHERE iCanId = :c")
+                           .arg(round + 1),
+                       {{QStringLiteral("c"), canId}});
+            typeDate(f, QStringLiteral("1506091%1").arg(round));
+            QTest::keyClick(f->Editor(), Qt::Key_Return);
+            QVERIFY2(dlg->Messages.isEmpty(), qPrintable(dlg->LastText()));
+            QCOMPARE(examDate(canId).toDateTime(),
+                     QDateTime(QDate(2027, 6, 15), QTime(9, 10 + round)));
+        }
+    }
+
     void enterAndDoubleClickOpenAnEmptyEditorEscapeDropsIt()
     {
         const auto saved = saveDates();
