@@ -3,6 +3,7 @@
 #include "BrApplication.h"
 #include "BrDateEdit.h"
 #include "BrDialogs.h"
+#include "BrWait.h"
 #include "EmsFOrarConfig.h"
 #include "EmsFOrario.h"
 #include "EmsROrarCand.h"
@@ -17,6 +18,7 @@
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
@@ -208,6 +210,7 @@ private slots:
         TfmEmsOrario w;
         w.show();
         QList<QPair<int, QString>> classes;
+        QStringList progress;
         const int r = runWizard(w, [&](TfmEmsOrarConfig *wz) {
             // A Sunday: the first day is Monday.
             toSecondPage(wz, {cmm}, QStringLiteral("13/06/2027"), QStringLiteral("M"));
@@ -216,10 +219,23 @@ private slots:
                     {wz->cbFirstClass->itemData(i).toInt(), wz->cbFirstClass->itemText(i)});
             wz->cbFirstClass->setCurrentIndex(1);
             dlg->Answers << mrYes;
+            // The progress window paints while the rows are written (timers run meanwhile).
+            QTimer probe;
+            connect(&probe, &QTimer::timeout, this, [&] {
+                if (fmBrWait && fmBrWait->isVisible())
+                    progress = {fmBrWait->Titolo(), fmBrWait->Operazione(),
+                                QString::number(fmBrWait->Maximum())};
+            });
+            probe.start(0);
             QTest::mouseClick(wz->buOk, Qt::LeftButton);
             return wz->isVisible() ? -2 : wz->result();
         });
         QCOMPARE(r, int(mrOk));
+        QCOMPARE(progress.value(0), QStringLiteral("Riempimento automatico"));
+        QVERIFY2(progress.value(1).startsWith(QStringLiteral("Commissione 1 di 1: I ")),
+                 qPrintable(progress.value(1)));
+        QCOMPARE(progress.value(2), QStringLiteral("70"));
+        QVERIFY(!fmBrWait);
         QCOMPARE(dlg->Texts(), QStringList{QString::fromUtf8(kConfirm)});
         QCOMPARE(dlg->Messages.first().Kind, mtConfirmation);
         const QList<TTimed> t = timed(cmm);
