@@ -287,8 +287,13 @@ void TfrEmsOrarCand::writeDate(int canId, const QVariant &value)
     }
     m_update.bindValue(0, BrVariant::IsNull(value) ? QVariant() : value);
     m_update.bindValue(1, canId);
-    if (!m_update.exec())
-        throw EBrDatabaseError(m_update.lastError().text(), QLatin1String(kUpdateSql));
+    if (!m_update.exec()) {
+        const QString error = m_update.lastError().text();
+        // A failed run leaves the driver's transaction open: the statement goes with it.
+        m_update = QSqlQuery();
+        m_prepared = false;
+        throw EBrDatabaseError(error, QLatin1String(kUpdateSql));
+    }
 }
 
 void TfrEmsOrarCand::xacPostExecute()

@@ -264,6 +264,44 @@ private slots:
         }
     }
 
+    // A refused write is shown, the editor closes, and the next write works.
+    void aFailedWriteIsShownAndTheNextOneWorks()
+    {
+        const auto saved = saveDates();
+        const auto restore = qScopeGuard([&] { restoreDates(saved); });
+        auto w = open();
+        TfrEmsOrarCand *f = w->frEmsOrarCandOrario;
+        const int canId = currentCanId(f);
+        c->ExecSQL(QStringLiteral("CREATE EXCEPTION ORARIO_TEST_FAIL 'data rifiutata'"));
+        c->ExecSQL(QStringLiteral("CREATE TRIGGER ORARIO_TEST_CAN FOR TCan_Candidati BEFORE UPDATE "
+                                  "AS BEGIN IF (NEW.iCanId = %1) THEN EXCEPTION ORARIO_TEST_FAIL; "
+                                  "END")
+                       .arg(canId));
+        bool dropped = false;
+        auto drop = [&] {
+            if (!dropped) {
+                dropped = true;
+                c->ExecSQL(QStringLiteral("DROP TRIGGER ORARIO_TEST_CAN"));
+                c->ExecSQL(QStringLiteral("DROP EXCEPTION ORARIO_TEST_FAIL"));
+            }
+        };
+        const auto cleanupDb = qScopeGuard(drop);
+        typeDate(f, QStringLiteral("16060930"));
+        QTest::keyClick(f->Editor(), Qt::Key_Return);
+        QCOMPARE(dlg->Messages.size(), 1);
+        QVERIFY2(dlg->LastText().contains(QStringLiteral("data rifiutata")),
+                 qPrintable(dlg->LastText()));
+        QVERIFY(!f->EditorVisible());
+        QVERIFY(f->xqcCand->Active());
+        QCOMPARE(examDate(canId), saved.value(canId));
+        drop();
+        dlg->Messages.clear();
+        typeDate(f, QStringLiteral("16060945"));
+        QTest::keyClick(f->Editor(), Qt::Key_Return);
+        QVERIFY2(dlg->Messages.isEmpty(), qPrintable(dlg->LastText()));
+        QCOMPARE(examDate(canId).toDateTime(), QDateTime(QDate(2027, 6, 16), QTime(9, 45)));
+    }
+
     void enterAndDoubleClickOpenAnEmptyEditorEscapeDropsIt()
     {
         const auto saved = saveDates();
