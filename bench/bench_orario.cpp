@@ -137,6 +137,29 @@ double raw(TBrSQLConnection &c, const QList<QList<int>> &seqs, const EmsOrario::
     return t.nsecsElapsed() / 1e6;
 }
 
+// The generator's class reads on a raw query: every class of every commission once.
+double rawReads(TBrSQLConnection &c, const QList<int> &cmms)
+{
+    QString sql = TfrEmsOrarCand::CandidatesSelect();
+    sql.replace(QLatin1String(":iCmmId"), QStringLiteral("?"));
+    sql.replace(QLatin1String("/*CLASSE*/"), QStringLiteral("AND (VCls.iClsId = ?)"));
+    QElapsedTimer t;
+    t.start();
+    for (int cmm : cmms) {
+        for (const auto &cls : TfmEmsOrarConfig::ClassesOf(cmm)) {
+            QSqlQuery q(c.Database());
+            q.setForwardOnly(true);
+            q.prepare(sql);
+            q.addBindValue(cmm);
+            q.addBindValue(cls.first);
+            q.exec();
+            while (q.next())
+                (void)q.value(0);
+        }
+    }
+    return t.nsecsElapsed() / 1e6;
+}
+
 // The generator's two halves on their own: reading every sequence, then writing them.
 void breakdown(const QList<int> &cmms, double *reads, double *writes)
 {
@@ -281,9 +304,14 @@ int main(int argc, char **argv)
         reads = qMin(reads, r);
         writes = qMin(writes, w);
     }
-    std::printf("  of which reading the sequences: %8.1f ms, writing them: %8.1f ms "
-                "(writes against raw: %.2f)\n",
-                reads, writes, tRaw > 0 ? writes / tRaw : 0.0);
+    double tReads = 1e18;
+    for (int i = 0; i < 5; ++i)
+        tReads = qMin(tReads, rawReads(*c, cmms));
+    std::printf("  of which reading the sequences: %8.1f ms (the same reads raw: %.1f ms, "
+                "ratio %.2f)\n",
+                reads, tReads, tReads > 0 ? reads / tReads : 0.0);
+    std::printf("  and writing them:               %8.1f ms (against the raw UPDATEs: %.2f)\n",
+                writes, tRaw > 0 ? writes / tRaw : 0.0);
 
     setIndexStatistics(*c);
     double tFloor = 1e18;
