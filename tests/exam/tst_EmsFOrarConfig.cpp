@@ -262,20 +262,19 @@ private slots:
             if (x.ClsId == classes.at(1).first && x.Pos == t.first().Pos &&
                 x.Name.at(0) >= QLatin1Char('M'))
                 QVERIFY(x.Name.at(0) >= t.first().Name.at(0));
-        // The window shows the new times.
-        w.frEmsOrarCommniOrario->xqcCommni->First();
+        // The window read its lists again after OK: every row shows the time written.
         TBrQueryCollection *q = w.frEmsOrarCandOrario->xqcCand;
         QVERIFY(q->Active());
-        QCOMPARE(
-            q->FieldByName(QStringLiteral("dCanDataEsami"))->AsDateTime(),
-            t.at(0).CanId == q->FieldByName(QStringLiteral("iCanId"))->AsInteger()
-                ? t.at(0).At
-                : [&] {
-                      for (const TTimed &x : t)
-                          if (x.CanId == q->FieldByName(QStringLiteral("iCanId"))->AsInteger())
-                              return x.At;
-                      return QDateTime();
-                  }());
+        q->FetchAll();
+        QCOMPARE(q->RecordCount(), 70);
+        QHash<int, QDateTime> written;
+        for (const TTimed &x : t)
+            written.insert(x.CanId, x.At);
+        const int id = q->FieldByName(QStringLiteral("iCanId"))->Index();
+        const int at = q->FieldByName(QStringLiteral("dCanDataEsami"))->Index();
+        for (int row = 0; row < q->RecordCount(); ++row)
+            QCOMPARE(BrVariant::ToDateTime(q->RowValue(row, at)),
+                     written.value(BrVariant::ToInt(q->RowValue(row, id))));
     }
 
     void refusals_data()
