@@ -407,7 +407,16 @@ QList<int> TfmEmsOrarConfig::CommissionSequence(int cmmId,
 
 void TfmEmsOrarConfig::FillTimetable(int cmmId, const QList<int> &sequence)
 {
-    Q_UNUSED(cmmId);
+    if (fmBrWait) {
+        const int at = int(m_checked.indexOf(cmmId));
+        QString name;
+        for (int r = 0; r < clSelectCmm->count(); ++r) {
+            if (clSelectCmm->item(r)->data(Qt::UserRole).toInt() == cmmId)
+                name = clSelectCmm->item(r)->text();
+        }
+        fmBrWait->SetOperazione(
+            QStringLiteral("Commissione %1 di %2: %3").arg(at + 1).arg(m_checked.size()).arg(name));
+    }
     const QList<QDateTime> times = EmsOrario::ExamTimes(Schedule(), int(sequence.size()));
     TBrSQLConnection *conn = qqoBrGlobConn();
     TBrTransaction tr(conn);
@@ -481,14 +490,6 @@ void TfmEmsOrarConfig::buOkClick()
     progress->SetTitolo(QStringLiteral("Riempimento automatico"));
     progress->InitProgressBar(0, total);
     progress->Show();
-    for (int i = 0; i < m_checked.size(); ++i) {
-        QString name;
-        for (int r = 0; r < clSelectCmm->count(); ++r) {
-            if (clSelectCmm->item(r)->data(Qt::UserRole).toInt() == m_checked.at(i))
-                name = clSelectCmm->item(r)->text();
-        }
-        progress->SetOperazione(
-            QStringLiteral("Commissione %1 di %2: %3").arg(i + 1).arg(m_checked.size()).arg(name));
+    for (int i = 0; i < m_checked.size(); ++i)
         FillTimetable(m_checked.at(i), sequences.at(i));
-    }
 }
