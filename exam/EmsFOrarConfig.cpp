@@ -175,7 +175,7 @@ TfmEmsOrarConfig::TfmEmsOrarConfig(QWidget *parent) : TfmBrWizard(parent)
 
     cbFirstCandLetter = new QComboBox(tsConfigOrario);
     cbFirstCandLetter->setObjectName(QStringLiteral("cbFirstCandLetter"));
-    cbFirstCandLetter->setFixedWidth(70);
+    cbFirstCandLetter->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     cbFirstClass = new QComboBox(tsConfigOrario);
     cbFirstClass->setObjectName(QStringLiteral("cbFirstClass"));
     cbFirstClass->setMinimumWidth(160);
