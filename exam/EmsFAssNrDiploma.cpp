@@ -7,6 +7,7 @@
 #include "BrIcons.h"
 #include "BrSQLConnection.h"
 #include "BrSqlParams.h"
+#include "EmsUExamRule.h"
 #include "EmsUUtil.h"
 
 #include <QCheckBox>
@@ -27,25 +28,6 @@
 #include <limits>
 
 namespace {
-// The final score of the candidate CAN (situation SIT): the stored final score when above 0,
-// else the exam scores plus the credits and the credit integrations of the person's
-// situations up to this one.
-QString finalScoreSql()
-{
-    return QStringLiteral(
-        "COALESCE((SELECT MAX(FIN.iCvtVoto) FROM TCvt_Voti FIN WHERE FIN.iCanId = CAN.iCanId "
-        "AND FIN.iTvtId = 7 AND FIN.iCvtVoto > 0), "
-        "(SELECT COALESCE(SUM(VOT.iCvtVoto), 0) FROM VCvtTvt VOT WHERE VOT.iCanId = CAN.iCanId "
-        "AND VOT.iTvtId <> 7) + "
-        "(SELECT COALESCE(SUM(CRE.iCreCredito), 0) FROM TCre_Crediti CRE "
-        "INNER JOIN TSit_Situazioni SCR ON SCR.iSitId = CRE.iSitId "
-        "WHERE SCR.iAnaId = SIT.iAnaId AND SCR.dStart <= SIT.dStart "
-        "AND (SCR.isitordine = 1 OR CRE.LCRECONSIDERACURRDIS = 1)) + "
-        "(SELECT COALESCE(SUM(CRE.iCreRecup), 0) FROM TCre_Crediti CRE "
-        "INNER JOIN TSit_Situazioni SCR ON SCR.iSitId = CRE.iSitId "
-        "WHERE SCR.iAnaId = SIT.iAnaId AND SCR.dStart <= SIT.dStart))");
-}
-
 const char *const kAssignSql = "UPDATE TCan_Candidati SET scannrdiploma = :NRDIPL "
                                "WHERE icanid = :ICANID";
 } // namespace
@@ -77,7 +59,7 @@ QString TfmEmsAssNrDiploma::CandidatesSelect(bool seeAll)
                        "AND CAN.DEND = ::CURR_DEND AND %1 >= 60 "
                        "AND COALESCE(TRIM(LEADING FROM CAN.SCANNRDIPLOMA), '') &%condizione "
                        "ORDER BY VCLS.sclsdesc, ana.sanacognomenomeidx")
-            .arg(finalScoreSql()));
+            .arg(EmsFinalScoreSql(QStringLiteral("CAN.iCanId"))));
     const qsizetype at = sql.indexOf(QLatin1String("&%condizione"));
     if (at >= 0)
         sql.replace(at, 12, seeAll ? QStringLiteral("<>'zzzz'") : QStringLiteral("=''"));

@@ -8,6 +8,7 @@
 #include "EmsExamRegistry.h"
 #include "EmsFAssNrDiploma.h"
 #include "EmsMAtt.h"
+#include "EmsUExamRule.h"
 #include "ExamTestHelpers.h"
 
 #include <QCheckBox>
@@ -111,22 +112,8 @@ class tst_EmsFAssNrDiploma : public QObject
             ids << q.value(0).toInt();
         return ids;
     }
-    // Credits and credit integrations of a candidate, as the exam counts them.
-    int credits(int canId)
-    {
-        return Int(
-            c.get(),
-            QStringLiteral(
-                "SELECT (SELECT COALESCE(SUM(R.iCreCredito), 0) FROM TCre_Crediti R INNER JOIN "
-                "TSit_Situazioni T "
-                "ON T.iSitId = R.iSitId WHERE T.iAnaId = S.iAnaId AND T.dStart <= S.dStart AND "
-                "(T.iSitOrdine = 1 OR R.lCreConsideraCurrDis = 1)) + (SELECT "
-                "COALESCE(SUM(R.iCreRecup), 0) "
-                "FROM TCre_Crediti R INNER JOIN TSit_Situazioni T ON T.iSitId = R.iSitId WHERE "
-                "T.iAnaId = S.iAnaId AND T.dStart <= S.dStart) FROM TCan_Candidati C INNER JOIN "
-                "TSit_Situazioni S ON S.iSitId = C.iSitId WHERE C.iCanId = :c"),
-            {{QStringLiteral("c"), canId}});
-    }
+    // Credits and credit integrations of a candidate without scores: its final score.
+    int credits(int canId) { return EmsFinalScore(canId); }
     void score(int canId, int tvtId, int value)
     {
         c->ExecSQL(QStringLiteral("EXECUTE PROCEDURE PEMS_PUNTEGGI(:c, :t, :v, 0, 0)"),
