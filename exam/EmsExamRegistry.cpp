@@ -13,7 +13,7 @@
 #include "EmsROrarCommni.h"
 #include "EmsRPunteggi.h"
 
-void registerEmsExamForms()
+void RegisterEmsExamForms()
 {
     BrRegisterClass<TfmEmsCand>(QStringLiteral("TfmEmsCand"));
     BrRegisterClass<TfmEmsCurricoli>(QStringLiteral("TfmEmsCurricoli"));

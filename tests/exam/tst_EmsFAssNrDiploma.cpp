@@ -9,6 +9,7 @@
 #include "EmsFAssNrDiploma.h"
 #include "EmsMAtt.h"
 #include "EmsUExamRule.h"
+#include "EmsUUtil.h"
 #include "ExamTestHelpers.h"
 
 #include <QCheckBox>
@@ -127,7 +128,7 @@ private slots:
     {
         c = EmsTest::ConnectDemo();
         dlg = TBrScriptedDialogs::Install();
-        registerEmsExamForms();
+        RegisterEmsExamForms();
     }
 
     void init()
@@ -382,7 +383,7 @@ private slots:
         w->chkSeeAll->click();
         QCOMPARE(listed(*w).size(), graduates.size());
         // A past year with a hand-written "…/bis" number opens as well.
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), 56);
+        xgvmGlobalVar().SetValues(EmsKey::AnsId, 56);
         QVERIFY(Int(c.get(), QStringLiteral("SELECT COUNT(*) FROM TCan_Candidati WHERE dStart = "
                                             "'2025-09-01' AND sCanNrDiploma LIKE '%/bis'")) == 1);
         dlg->Messages.clear();

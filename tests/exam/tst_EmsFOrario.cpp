@@ -82,7 +82,7 @@ private slots:
     {
         c = EmsTest::ConnectDemo();
         dlg = TBrScriptedDialogs::Install();
-        registerEmsExamForms();
+        RegisterEmsExamForms();
     }
 
     void init() { EmsTest::ClearDialogs(dlg); }
