@@ -3,6 +3,7 @@
 #include "BrExceptions.h"
 #include "BrSQLConnection.h"
 #include "EmsMRpt.h"
+#include "TdruFrFunction.h"
 
 TEmsFunctionLibrary::TEmsFunctionLibrary() : m_query(new TBrQueryCollection)
 {
@@ -150,9 +151,11 @@ void RegisterEmsReportLibraries()
 {
     frRegisterFunctionLibrary(QStringLiteral("TEmsFunctionLibrary"),
                               [] { return std::make_unique<TEmsFunctionLibrary>(); });
+    RegisterTdrReportLibrary();
 }
 
 void UnRegisterEmsReportLibraries()
 {
     frUnRegisterFunctionLibrary(QStringLiteral("TEmsFunctionLibrary"));
+    UnRegisterTdrReportLibrary();
 }
