@@ -9,7 +9,9 @@
 #include "BrReport.h"
 #include "BrReportTree.h"
 #include "BrSQLConnection.h"
+#include "BrSqlErrors.h"
 #include "BrSqlParams.h"
+#include "EmsUExamRule.h"
 #include "EmsUUtil.h"
 
 #include <QDate>
@@ -315,18 +317,12 @@ const QHash<QString, QString> &statements()
 
 bool schoolYearSet()
 {
-    bool ok = false;
-    const int year = BrVariant::ToString(xgvmGlobalVar().GetValues(QStringLiteral("BRUP_AnsId")))
-                         .trimmed()
-                         .toInt(&ok);
-    return ok && year != 0 && GetSchoolYearDate(0, 1).isValid();
+    return EmsCurrentAnsId() != 0 && GetSchoolYearDate(0, 1).isValid();
 }
 
 bool seatSet()
 {
-    bool ok = false;
-    BrVariant::ToString(xgvmGlobalVar().GetValues(QStringLiteral("BRUP_DwgId"))).trimmed().toInt(&ok);
-    return ok;
+    return EmsCurrentSeatId() != 0;
 }
 
 } // namespace
@@ -504,7 +500,23 @@ void TdmEmsRpt::DataModuleCreate()
 
 QString TdmEmsRpt::Statement(const QString &component)
 {
+    if (component == QLatin1String("qquCvt"))
+        return ScoresStatement(EmsCurrentExamRule());
     return statements().value(component);
+}
+
+QString TdmEmsRpt::ScoresStatement(TEmsExamRule rule)
+{
+    // The maxima of the candidate's exam rule, the additional points under the scores frame's
+    // own name, and the final score as the reports read it.
+    return QStringLiteral(
+               "SELECT V.ITVTID, V.ITVTORDINE, CAST(IIF(V.ITVTID = 6, 'Punteggio aggiuntivo', "
+               "V.STVTDESC) AS VARCHAR(100)) AS STVTDESC, V.ITVTMIN, COALESCE((SELECT MX.ITVTMAX "
+               "FROM TTVT_TIPOVOTO MX WHERE MX.ITVTID = %1), V.ITVTMAX) AS ITVTMAX, V.ICVTID, "
+               "IIF(V.ITVTID = 7, %2, V.ICVTVOTO) AS ICVTVOTO, V.ICANID FROM VCVTTVT V "
+               "WHERE V.ICANID = :ICANID ORDER BY V.ICANID, V.ITVTORDINE")
+        .arg(EmsMaxTypeSql(rule, QStringLiteral("V.ITVTID")),
+             EmsFinalScoreSql(QStringLiteral("V.ICANID")));
 }
 
 void TdmEmsRpt::SetQuerySQL(TEmsRptQuery *query, const QString &statement, TBrFieldType type)
@@ -518,7 +530,7 @@ void TdmEmsRpt::SetQuerySQL(TEmsRptQuery *query, const QString &statement, TBrFi
     if (connection && connection->Connected()) {
         QSqlQuery check(connection->Database());
         if (!check.prepare(BrParseSql(query->CommandText()).Positional))
-            throw EBrDatabaseError(check.lastError().text(), query->CommandText());
+            throw EBrDatabaseError(BrSqlErrorText(check.lastError()), query->CommandText());
     }
 }
 
@@ -689,8 +701,7 @@ void TdmEmsRpt::qquRilevazioneSezCAfterScroll()
 
 void TdmEmsRpt::qquComsariCmmBeforeOpen()
 {
-    const QVariant year = xgvmGlobalVar().GetValues(QStringLiteral("BRUP_AnsId"));
-    qquComsariCmm->ParamByName(QStringLiteral("IANSID"))->SetAsInteger(BrVariant::ToInt(year));
+    qquComsariCmm->ParamByName(QStringLiteral("IANSID"))->SetAsInteger(EmsCurrentAnsId());
 }
 
 // ---- Select form ------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "EmsUSQLRilevazione.h"
 
+#include "EmsUExamRule.h"
+
 #include <QStringList>
 
 #include <functional>
@@ -8,17 +10,8 @@ namespace {
 
 const QString kFemale = QStringLiteral(" AND TAna.iSexId = 2");
 
-// The final score of the candidate TCan on the situation TSit: the stored final score (kind 7)
-// when above 0, else its scores plus the credits and credit integrations of every situation of
-// the pupil that did not start later.
-const QString kFinalScore = QStringLiteral(
-    "(CASE WHEN COALESCE((SELECT SUM(V7.iCvtVoto) FROM VCvtTvt V7 WHERE V7.iCanId = TCan.iCanId "
-    "AND V7.iTvtId = 7), 0) > 0 "
-    "THEN (SELECT SUM(V7.iCvtVoto) FROM VCvtTvt V7 WHERE V7.iCanId = TCan.iCanId AND V7.iTvtId = 7) "
-    "ELSE COALESCE((SELECT SUM(VA.iCvtVoto) FROM VCvtTvt VA WHERE VA.iCanId = TCan.iCanId), 0) "
-    "+ COALESCE((SELECT SUM(COALESCE(TCre.iCreCredito, 0) + COALESCE(TCre.iCreRecup, 0)) "
-    "FROM TCre_Crediti TCre INNER JOIN TSit_Situazioni TSitC ON TSitC.iSitId = TCre.iSitId "
-    "WHERE TSitC.iAnaId = TSit.iAnaId AND TSitC.dStart <= TSit.dStart), 0) END)");
+// The final score of the candidate TCan, by the rule of the reports.
+const QString kFinalScore = EmsFinalScoreSql(QStringLiteral("TCan.iCanId"));
 
 QString score(const QString &comparison)
 {
