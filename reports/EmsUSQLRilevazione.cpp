@@ -22,12 +22,12 @@ const QString kCandidates = QStringLiteral(
     "FROM TCan_Candidati TCan "
     "INNER JOIN TSit_Situazioni TSit ON TSit.iSitId = TCan.iSitId AND TSit.iSitOrdine = 1 "
     "INNER JOIN TAna_Anagrafiche TAna ON TAna.iAnaId = TSit.iAnaId ");
-const QString kClassJoin = QStringLiteral(
-    "INNER JOIN TClsPst ON TClsPst.iClsPstId = TSit.iClsPstId "
-    "INNER JOIN TCls_Classi TCls ON TCls.iClsId = TClsPst.iClsId ");
-const QString kCommissionJoin = QStringLiteral(
-    "INNER JOIN TCmmClsPst TCCP ON TCCP.iClsPstId = TSit.iClsPstId "
-    "INNER JOIN TCMM_COMMISSIONI TCmmC ON TCmmC.iCmmId = TCCP.iCmmId ");
+const QString kClassJoin =
+    QStringLiteral("INNER JOIN TClsPst ON TClsPst.iClsPstId = TSit.iClsPstId "
+                   "INNER JOIN TCls_Classi TCls ON TCls.iClsId = TClsPst.iClsId ");
+const QString kCommissionJoin =
+    QStringLiteral("INNER JOIN TCmmClsPst TCCP ON TCCP.iClsPstId = TSit.iClsPstId "
+                   "INNER JOIN TCMM_COMMISSIONI TCmmC ON TCmmC.iCmmId = TCCP.iCmmId ");
 const QString kCitizenshipJoin =
     QStringLiteral("INNER JOIN TAnaCitt TAnaCit ON TAnaCit.iAnaId = TAna.iAnaId ");
 
@@ -36,52 +36,53 @@ using TCounter = std::function<QString(const QString &condition)>;
 // Candidates of the year by their situation's class at the seat.
 QString byClass(const QString &condition)
 {
-    return QStringLiteral("(SELECT COUNT(*) ") + kCandidates + kClassJoin
-           + QStringLiteral("WHERE TCls.iDwgId = ::CURR_DWG AND TCan.dStart = ::CURR_DSTART")
-           + condition + QLatin1Char(')');
+    return QStringLiteral("(SELECT COUNT(*) ") + kCandidates + kClassJoin +
+           QStringLiteral("WHERE TCls.iDwgId = ::CURR_DWG AND TCan.dStart = ::CURR_DSTART") +
+           condition + QLatin1Char(')');
 }
 
 // Candidates of the year by their class with the pupil's citizenship and its state.
 QString byClassCitizenship(const QString &condition)
 {
-    return QStringLiteral("(SELECT COUNT(*) ") + kCandidates + kClassJoin + kCitizenshipJoin
-           + QStringLiteral("INNER JOIN TSta_Stati TSta ON TSta.iStaId = TAnaCit.iStaId "
-                            "WHERE TCls.iDwgId = ::CURR_DWG AND TCan.dStart = ::CURR_DSTART "
-                            "AND TAnaCit.iStaId <> 1")
-           + condition + QLatin1Char(')');
+    return QStringLiteral("(SELECT COUNT(*) ") + kCandidates + kClassJoin + kCitizenshipJoin +
+           QStringLiteral("INNER JOIN TSta_Stati TSta ON TSta.iStaId = TAnaCit.iStaId "
+                          "WHERE TCls.iDwgId = ::CURR_DWG AND TCan.dStart = ::CURR_DSTART "
+                          "AND TAnaCit.iStaId <> 1") +
+           condition + QLatin1Char(')');
 }
 
 // Candidates of the year by the commission of their situation's class-plan, over the seat.
 QString byCommission(const QString &condition)
 {
-    return QStringLiteral("(SELECT COUNT(*) ") + kCandidates + kCommissionJoin
-           + QStringLiteral("WHERE TCmmC.iDwgId = ::CURR_DWG AND TCan.dStart = ::CURR_DSTART")
-           + condition + QLatin1Char(')');
+    return QStringLiteral("(SELECT COUNT(*) ") + kCandidates + kCommissionJoin +
+           QStringLiteral("WHERE TCmmC.iDwgId = ::CURR_DWG AND TCan.dStart = ::CURR_DSTART") +
+           condition + QLatin1Char(')');
 }
 
 // Foreign candidates of the outer row's commission code.
 QString foreign(const QString &condition)
 {
-    return QStringLiteral("(SELECT COUNT(*) ") + kCandidates + kCommissionJoin + kCitizenshipJoin
-           + QStringLiteral("WHERE TCmmC.iDwgId = ::CURR_DWG AND TCan.dStart = ::CURR_DSTART "
-                            "AND TAnaCit.iStaId <> 1 AND TCmmC.sCmmCodMecc = TCmm.sCmmCodMecc")
-           + condition + QLatin1Char(')');
+    return QStringLiteral("(SELECT COUNT(*) ") + kCandidates + kCommissionJoin + kCitizenshipJoin +
+           QStringLiteral("WHERE TCmmC.iDwgId = ::CURR_DWG AND TCan.dStart = ::CURR_DSTART "
+                          "AND TAnaCit.iStaId <> 1 AND TCmmC.sCmmCodMecc = TCmm.sCmmCodMecc") +
+           condition + QLatin1Char(')');
 }
 
 // Evening-course candidates (the eighth character of the seat's code is 5) of the outer row's
 // commission code.
 QString evening(const QString &condition)
 {
-    return QStringLiteral("(SELECT COUNT(*) ") + kCandidates + kCommissionJoin + kClassJoin
-           + QStringLiteral("INNER JOIN VSed_Sedi VSed ON VSed.iDwgSedId = TCls.iDwgSedId "
-                            "WHERE TCmmC.iDwgId = ::CURR_DWG AND TCan.dStart = ::CURR_DSTART "
-                            "AND SUBSTRING(VSed.sSedMecCod FROM 8 FOR 1) = '5' "
-                            "AND TCmmC.sCmmCodMecc = TCmm.sCmmCodMecc")
-           + condition + QLatin1Char(')');
+    return QStringLiteral("(SELECT COUNT(*) ") + kCandidates + kCommissionJoin + kClassJoin +
+           QStringLiteral("INNER JOIN VSed_Sedi VSed ON VSed.iDwgSedId = TCls.iDwgSedId "
+                          "WHERE TCmmC.iDwgId = ::CURR_DWG AND TCan.dStart = ::CURR_DSTART "
+                          "AND SUBSTRING(VSed.sSedMecCod FROM 8 FOR 1) = '5' "
+                          "AND TCmmC.sCmmCodMecc = TCmm.sCmmCodMecc") +
+           condition + QLatin1Char(')');
 }
 
 // The counts of both sexes and of the females only, as <name>MF and <name>F.
-void pair(QStringList &columns, const QString &name, const TCounter &count, const QString &condition)
+void pair(QStringList &columns, const QString &name, const TCounter &count,
+          const QString &condition)
 {
     columns << count(condition) + QStringLiteral(" AS ") + name + QStringLiteral("MF");
     columns << count(condition + kFemale) + QStringLiteral(" AS ") + name + QStringLiteral("F");
@@ -93,8 +94,8 @@ const QString kPassed = score(QStringLiteral(">= 60"));
 
 QString oneRow(const QStringList &columns)
 {
-    return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
-           + QStringLiteral(" FROM TSex_Sesso TSex WHERE TSex.iSexId = 1");
+    return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+           QStringLiteral(" FROM TSex_Sesso TSex WHERE TSex.iSexId = 1");
 }
 
 const QString kCommissions =
@@ -104,8 +105,8 @@ const QString kCommissions =
 // One row per commission of the pushed code.
 QString ofCode(const QStringList &columns)
 {
-    return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + kCommissions
-           + QStringLiteral(" AND TCmm.sCmmCodMecc = :sCmmCodMecc");
+    return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + kCommissions +
+           QStringLiteral(" AND TCmm.sCmmCodMecc = :sCmmCodMecc");
 }
 
 // The ten counts of a band (Int, Est and Tot over the seat, Stranieri and Serali of the code).
@@ -128,13 +129,13 @@ QString sectionA()
 {
     const TCounter assessed = [](const QString &condition) {
         return QStringLiteral("(SELECT COUNT(*) FROM TSit_Situazioni TSit "
-                              "INNER JOIN TAna_Anagrafiche TAna ON TAna.iAnaId = TSit.iAnaId ")
-               + kClassJoin
-               + QStringLiteral("INNER JOIN TAcs_AnniCorso TAcs ON TAcs.iAcsId = TCls.iAcsId "
-                                "WHERE TCls.iDwgId = ::CURR_DWG AND TSit.dStart = ::CURR_DSTART "
-                                "AND TSit.iSitOrdine = 1 AND TSit.iSitPosReg > 0 "
-                                "AND TSit.iIesId = 1 AND TAcs.iAcsAnnoCorso = 5")
-               + condition + QLatin1Char(')');
+                              "INNER JOIN TAna_Anagrafiche TAna ON TAna.iAnaId = TSit.iAnaId ") +
+               kClassJoin +
+               QStringLiteral("INNER JOIN TAcs_AnniCorso TAcs ON TAcs.iAcsId = TCls.iAcsId "
+                              "WHERE TCls.iDwgId = ::CURR_DWG AND TSit.dStart = ::CURR_DSTART "
+                              "AND TSit.iSitOrdine = 1 AND TSit.iSitPosReg > 0 "
+                              "AND TSit.iIesId = 1 AND TAcs.iAcsAnnoCorso = 5") +
+               condition + QLatin1Char(')');
     };
     QStringList c;
     pair(c, QStringLiteral("SezA_Scrutinati"), assessed, QString());
@@ -236,8 +237,8 @@ QString EmsFormatSurveySql(const QString &statement, const QList<int> &values)
     out.reserve(statement.size() + 4 * values.size());
     int next = 0;
     for (qsizetype i = 0; i < statement.size(); ++i) {
-        if (statement.at(i) == QLatin1Char('%') && i + 1 < statement.size()
-            && statement.at(i + 1) == QLatin1Char('d') && next < values.size()) {
+        if (statement.at(i) == QLatin1Char('%') && i + 1 < statement.size() &&
+            statement.at(i + 1) == QLatin1Char('d') && next < values.size()) {
             out += QString::number(values.at(next++));
             ++i;
         } else {
@@ -256,15 +257,16 @@ QList<TEmsSurveyStatement> EmsSurveyStatements()
         return out;
     };
     const auto pun = [&](int score) {
-        return EmsFormatSurveySql(QString(sqlRilevazioneSezCPun)
-                                      .replace(QStringLiteral("Pun60"),
-                                               QStringLiteral("Pun%1").arg(score)),
-                                  repeat(10, {score}));
+        return EmsFormatSurveySql(
+            QString(sqlRilevazioneSezCPun)
+                .replace(QStringLiteral("Pun60"), QStringLiteral("Pun%1").arg(score)),
+            repeat(10, {score}));
     };
     const auto band = [&](const QString &statement, int counts, int low, int high) {
-        return EmsFormatSurveySql(QString(statement).replace(QStringLiteral("61_69"),
-                                                             QStringLiteral("%1_%2").arg(low).arg(high)),
-                                  repeat(counts, {low, high}));
+        return EmsFormatSurveySql(
+            QString(statement).replace(QStringLiteral("61_69"),
+                                       QStringLiteral("%1_%2").arg(low).arg(high)),
+            repeat(counts, {low, high}));
     };
     const QString c = QStringLiteral("qquRilevazioneSezC");
     QList<TEmsSurveyStatement> list = {
@@ -287,8 +289,9 @@ QList<TEmsSurveyStatement> EmsSurveyStatements()
         {c + QStringLiteral("_14"), sqlRilevazioneSezCLode, ftString},
     };
     const QString d = QStringLiteral("qquRilevazioneSezD");
-    list << TEmsSurveyStatement{d, sectionD({{QStringLiteral("Prima83"), QStringLiteral("< 1983")},
-                                            {QStringLiteral("83"), QStringLiteral("= 1983")}}),
+    list << TEmsSurveyStatement{d,
+                                sectionD({{QStringLiteral("Prima83"), QStringLiteral("< 1983")},
+                                          {QStringLiteral("83"), QStringLiteral("= 1983")}}),
                                 ftInteger};
     list << TEmsSurveyStatement{d + QStringLiteral("_2"),
                                 sectionD({{QStringLiteral("84"), QStringLiteral("= 1984")},

@@ -25,9 +25,9 @@ QString EmsFormatSurveySql(const QString &statement, const QList<int> &values);
 
 struct TEmsSurveyStatement
 {
-    QString component;  // the query of the report data module
-    QString statement;  // before macro expansion
-    TBrFieldType type;  // the data type of all its parameters
+    QString component; // the query of the report data module
+    QString statement; // before macro expansion
+    TBrFieldType type; // the data type of all its parameters
 };
 
 // The 25 survey statements in the order they are set: sections A, B and C, the numbered C

@@ -32,7 +32,8 @@ QString TElencoReportL183::WordingText(QChar kind)
         return QStringLiteral("Il presente certificato non può essere prodotto agli organi della "
                               "pubblica amministrazione o ai privati gestori di pubblici servizi.");
     case '2':
-        return QStringLiteral("La firma è omessa ai sensi dell’art. 3, D.to Lgs. 12/02/1993 n. 39.");
+        return QStringLiteral(
+            "La firma è omessa ai sensi dell’art. 3, D.to Lgs. 12/02/1993 n. 39.");
     case '3':
         return QStringLiteral("Documento informatico firmato digitalmente ai sensi del D.Lgs. n. "
                               "82/2005 e norme correlate.");
@@ -57,9 +58,9 @@ QString TElencoReportL183::WordingsOf(const QString &kinds)
 bool TElencoReportL183::Unattended()
 {
     const QString platform = QGuiApplication::platformName();
-    const bool screenless = !qobject_cast<QGuiApplication *>(QCoreApplication::instance())
-                            || platform == QLatin1String("offscreen")
-                            || platform == QLatin1String("minimal");
+    const bool screenless = !qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ||
+                            platform == QLatin1String("offscreen") ||
+                            platform == QLatin1String("minimal");
     return screenless && !BrModalHookInstalled();
 }
 

@@ -28,9 +28,10 @@ TfmTdrLegge183::TfmTdrLegge183(QWidget *parent) : TfmBrOkCancDlg(parent)
         box->addWidget(c);
         return c;
     };
-    chkcertnprod = check("chkcertnprod",
-                         QStringLiteral("'Il presente certificato non può essere prodotto ...' di cui "
-                                        "all'art. 15 legge 183 23/11/2011"));
+    chkcertnprod =
+        check("chkcertnprod",
+              QStringLiteral("'Il presente certificato non può essere prodotto ...' di cui "
+                             "all'art. 15 legge 183 23/11/2011"));
     chkFirmaomessa = check("chkFirmaomessa", QStringLiteral("La firma è omessa ai sensi dell’art. "
                                                             "3, D.to Lgs. 12/02/1993 n. 39"));
     chkfirmdig = check("chkfirmdig", QStringLiteral("Documento informatico firmato digitalmente ai "
@@ -54,13 +55,13 @@ void TfmTdrLegge183::buOkClick()
         SetModalResult(mrYes);
         return;
     }
-    BrMessageDlg(QStringLiteral("Per continuare selezionare una dicitura da inserire nella stampa."),
-                 mtError, mbOK, 0);
+    BrMessageDlg(
+        QStringLiteral("Per continuare selezionare una dicitura da inserire nella stampa."),
+        mtError, mbOK, 0);
     SetModalResult(mrNone);
 }
 
-void TfmTdrLegge183::AskWordings(const QString &caption, bool &print, bool &dontAsk,
-                                 QString &kinds)
+void TfmTdrLegge183::AskWordings(const QString &caption, bool &print, bool &dontAsk, QString &kinds)
 {
     auto *dlg = new TfmTdrLegge183(QApplication::activeWindow());
     dlg->SetAutoDestroy(false);

@@ -37,9 +37,9 @@ struct TCand
 {
     int cst = 0, prs = 0, sex = 0, born = 0, score = 0, clsSeat = 0, cmmSeat = 0;
     bool honours = false, evening = false;
-    QString code;              // the commission's code; empty without a commission
-    QList<int> states;         // the citizenship rows
-    QStringList stateCee;      // their CEE flags
+    QString code;         // the commission's code; empty without a commission
+    QList<int> states;    // the citizenship rows
+    QStringList stateCee; // their CEE flags
 };
 
 } // namespace
@@ -87,28 +87,30 @@ class tst_EmsUSQLRilevazione : public QObject
             t.cmmSeat = q.value(7).toInt();
             t.code = q.value(8).toString();
             t.evening = q.value(9).toString().mid(7, 1) == QLatin1String("5");
-            const int stored = one(QStringLiteral("SELECT COALESCE(SUM(ICVTVOTO), 0) FROM TCVT_VOTI "
-                                                  "WHERE ICANID = :C AND ITVTID = 7"),
-                                   {{QStringLiteral("C"), can}})
-                                   .toInt();
+            const int stored =
+                one(QStringLiteral("SELECT COALESCE(SUM(ICVTVOTO), 0) FROM TCVT_VOTI "
+                                   "WHERE ICANID = :C AND ITVTID = 7"),
+                    {{QStringLiteral("C"), can}})
+                    .toInt();
             if (stored > 0) {
                 t.score = stored;
             } else {
-                t.score = one(QStringLiteral("SELECT COALESCE(SUM(ICVTVOTO), 0) FROM TCVT_VOTI "
-                                             "WHERE ICANID = :C"),
-                              {{QStringLiteral("C"), can}})
-                              .toInt()
-                          + one(QStringLiteral(
-                                    "SELECT COALESCE(SUM(COALESCE(R.ICRECREDITO, 0) + "
-                                    "COALESCE(R.ICRERECUP, 0)), 0) FROM TCRE_CREDITI R "
-                                    "JOIN TSIT_SITUAZIONI X ON X.ISITID = R.ISITID "
-                                    "WHERE X.IANAID = :A AND X.DSTART <= :D"),
-                                {{QStringLiteral("A"), q.value(10)}, {QStringLiteral("D"), q.value(11)}})
-                                .toInt();
+                t.score =
+                    one(QStringLiteral("SELECT COALESCE(SUM(ICVTVOTO), 0) FROM TCVT_VOTI "
+                                       "WHERE ICANID = :C"),
+                        {{QStringLiteral("C"), can}})
+                        .toInt() +
+                    one(QStringLiteral("SELECT COALESCE(SUM(COALESCE(R.ICRECREDITO, 0) + "
+                                       "COALESCE(R.ICRERECUP, 0)), 0) FROM TCRE_CREDITI R "
+                                       "JOIN TSIT_SITUAZIONI X ON X.ISITID = R.ISITID "
+                                       "WHERE X.IANAID = :A AND X.DSTART <= :D"),
+                        {{QStringLiteral("A"), q.value(10)}, {QStringLiteral("D"), q.value(11)}})
+                        .toInt();
             }
             QSqlQuery st(c->Database());
-            st.prepare(QStringLiteral("SELECT AC.ISTAID, S.SSTACEE FROM TANACITT AC "
-                                      "JOIN TSTA_STATI S ON S.ISTAID = AC.ISTAID WHERE AC.IANAID = ?"));
+            st.prepare(
+                QStringLiteral("SELECT AC.ISTAID, S.SSTACEE FROM TANACITT AC "
+                               "JOIN TSTA_STATI S ON S.ISTAID = AC.ISTAID WHERE AC.IANAID = ?"));
             st.addBindValue(q.value(10));
             st.exec();
             while (st.next()) {
@@ -121,7 +123,8 @@ class tst_EmsUSQLRilevazione : public QObject
     }
 
     // The counts of a column pair: both sexes, then the females.
-    static QPair<int, int> count(const QList<TCand> &all, const std::function<int(const TCand &)> &n)
+    static QPair<int, int> count(const QList<TCand> &all,
+                                 const std::function<int(const TCand &)> &n)
     {
         int mf = 0, f = 0;
         for (const TCand &t : all) {
@@ -181,12 +184,16 @@ private slots:
         QVERIFY(ids.size() == 13);
         const QList<int> scores = {59, 60, 61, 69, 70, 79, 80, 89, 90, 99, 100, 0, 100};
         for (int i = 0; i < ids.size(); ++i) {
-            const QVariantHash p = {{QStringLiteral("C"), ids.at(i)}, {QStringLiteral("V"), scores.at(i)}};
-            c->ExecSQL(QStringLiteral("UPDATE TCVT_VOTI SET ICVTVOTO = :V WHERE ICANID = :C AND ITVTID = 7"), p);
-            c->ExecSQL(QStringLiteral("INSERT INTO TCVT_VOTI (ICVTID, ICANID, ITVTID, ICVTVOTO) "
-                                      "SELECT (SELECT L_ICNTID FROM PYSETGETID('TCVT_VOTI', 0)), :C, 7, :V "
-                                      "FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM TCVT_VOTI "
-                                      "WHERE ICANID = :C AND ITVTID = 7)"),
+            const QVariantHash p = {{QStringLiteral("C"), ids.at(i)},
+                                    {QStringLiteral("V"), scores.at(i)}};
+            c->ExecSQL(QStringLiteral(
+                           "UPDATE TCVT_VOTI SET ICVTVOTO = :V WHERE ICANID = :C AND ITVTID = 7"),
+                       p);
+            c->ExecSQL(QStringLiteral(
+                           "INSERT INTO TCVT_VOTI (ICVTID, ICANID, ITVTID, ICVTVOTO) "
+                           "SELECT (SELECT L_ICNTID FROM PYSETGETID('TCVT_VOTI', 0)), :C, 7, :V "
+                           "FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM TCVT_VOTI "
+                           "WHERE ICANID = :C AND ITVTID = 7)"),
                        p);
             c->ExecSQL(QStringLiteral("UPDATE TCAN_CANDIDATI SET LCANLODE = :L WHERE ICANID = :C"),
                        {{QStringLiteral("C"), ids.at(i)}, {QStringLiteral("L"), i == 10 ? 1 : 0}});
@@ -202,16 +209,34 @@ private slots:
         QStringList order;
         for (const TEmsSurveyStatement &s : EmsSurveyStatements())
             order << s.component;
-        QCOMPARE(order, (QStringList{QStringLiteral("qquRilevazioneSezA"), QStringLiteral("qquRilevazioneSezB"),
-                                     QStringLiteral("qquRilevazioneSezC"), c4 + "2", c4 + "3", c4 + "4",
-                                     c4 + "5", c4 + "6", c4 + "7", c4 + "8", c4 + "15", c4 + "9",
-                                     c4 + "10", c4 + "11", c4 + "12", c4 + "13", c4 + "14",
-                                     QStringLiteral("qquRilevazioneSezD"), QStringLiteral("qquRilevazioneSezD_2"),
-                                     QStringLiteral("qquRilevazioneSezD_3"), QStringLiteral("qquRilevazioneSezD_4"),
-                                     QStringLiteral("qquRilevazioneSezD_5"), QStringLiteral("qquRilevazioneSezE"),
-                                     QStringLiteral("qquRilevazioneSezE_2"), QStringLiteral("qquRilevazioneSezE_3")}));
-        const QStringList ten = {QStringLiteral("Int"), QStringLiteral("Est"), QStringLiteral("Tot"),
-                                 QStringLiteral("Stranieri"), QStringLiteral("Serali")};
+        QCOMPARE(order, (QStringList{QStringLiteral("qquRilevazioneSezA"),
+                                     QStringLiteral("qquRilevazioneSezB"),
+                                     QStringLiteral("qquRilevazioneSezC"),
+                                     c4 + "2",
+                                     c4 + "3",
+                                     c4 + "4",
+                                     c4 + "5",
+                                     c4 + "6",
+                                     c4 + "7",
+                                     c4 + "8",
+                                     c4 + "15",
+                                     c4 + "9",
+                                     c4 + "10",
+                                     c4 + "11",
+                                     c4 + "12",
+                                     c4 + "13",
+                                     c4 + "14",
+                                     QStringLiteral("qquRilevazioneSezD"),
+                                     QStringLiteral("qquRilevazioneSezD_2"),
+                                     QStringLiteral("qquRilevazioneSezD_3"),
+                                     QStringLiteral("qquRilevazioneSezD_4"),
+                                     QStringLiteral("qquRilevazioneSezD_5"),
+                                     QStringLiteral("qquRilevazioneSezE"),
+                                     QStringLiteral("qquRilevazioneSezE_2"),
+                                     QStringLiteral("qquRilevazioneSezE_3")}));
+        const QStringList ten = {QStringLiteral("Int"), QStringLiteral("Est"),
+                                 QStringLiteral("Tot"), QStringLiteral("Stranieri"),
+                                 QStringLiteral("Serali")};
         const QStringList six = ten.mid(0, 3), four = ten.mid(3);
         auto band = [&](const QStringList &who, const QString &b) {
             return expand({{QStringLiteral("SezC_")}, who, {b}, kSexes});
@@ -224,17 +249,23 @@ private slots:
                       QStringLiteral("Esterni_AmmSenza_EsPrel")},
                      kSexes})},
             {QStringLiteral("qquRilevazioneSezB"),
-             expand({{QStringLiteral("SezB_")},
-                     {QStringLiteral("Interni"), QStringLiteral("Esterni"), QStringLiteral("Totale")},
-                     kSexes})},
+             expand(
+                 {{QStringLiteral("SezB_")},
+                  {QStringLiteral("Interni"), QStringLiteral("Esterni"), QStringLiteral("Totale")},
+                  kSexes})},
             {QStringLiteral("qquRilevazioneSezC"),
-             QStringList{QStringLiteral("sCmmCodMecc")}
-                 + expand({{QStringLiteral("SezC_")}, {QStringLiteral("Int"), QStringLiteral("Est")},
-                           {QStringLiteral("Esaminati"), QStringLiteral("Diplomati")}, kSexes})},
+             QStringList{QStringLiteral("sCmmCodMecc")} +
+                 expand({{QStringLiteral("SezC_")},
+                         {QStringLiteral("Int"), QStringLiteral("Est")},
+                         {QStringLiteral("Esaminati"), QStringLiteral("Diplomati")},
+                         kSexes})},
             {c4 + "2", expand({{QStringLiteral("SezC_Tot")},
-                               {QStringLiteral("Esaminati"), QStringLiteral("Diplomati")}, kSexes})},
-            {c4 + "3", expand({{QStringLiteral("SezC_")}, {QStringLiteral("Stranieri"), QStringLiteral("Serali")},
-                               {QStringLiteral("Esaminati"), QStringLiteral("Diplomati")}, kSexes})},
+                               {QStringLiteral("Esaminati"), QStringLiteral("Diplomati")},
+                               kSexes})},
+            {c4 + "3", expand({{QStringLiteral("SezC_")},
+                               {QStringLiteral("Stranieri"), QStringLiteral("Serali")},
+                               {QStringLiteral("Esaminati"), QStringLiteral("Diplomati")},
+                               kSexes})},
             {c4 + "4", band(ten, QStringLiteral("Pun60"))},
             {c4 + "5", band(six, QStringLiteral("Pun61_69"))},
             {c4 + "6", band(four, QStringLiteral("Pun61_69"))},
@@ -248,18 +279,27 @@ private slots:
             {c4 + "13", band(ten, QStringLiteral("Pun100"))},
             {c4 + "14", band(ten, QStringLiteral("Lode"))},
             {QStringLiteral("qquRilevazioneSezD"),
-             expand({{QStringLiteral("SezD_")}, {QStringLiteral("Int"), QStringLiteral("Est")},
-                     {QStringLiteral("Prima83")}, kSexes})
-                 + expand({{QStringLiteral("SezD_")}, {QStringLiteral("Int"), QStringLiteral("Est")},
-                           {QStringLiteral("83")}, kSexes})},
+             expand({{QStringLiteral("SezD_")},
+                     {QStringLiteral("Int"), QStringLiteral("Est")},
+                     {QStringLiteral("Prima83")},
+                     kSexes}) +
+                 expand({{QStringLiteral("SezD_")},
+                         {QStringLiteral("Int"), QStringLiteral("Est")},
+                         {QStringLiteral("83")},
+                         kSexes})},
             {QStringLiteral("qquRilevazioneSezD_5"),
-             expand({{QStringLiteral("SezD_")}, {QStringLiteral("Int"), QStringLiteral("Est")},
-                     {QStringLiteral("Dopo89")}, kSexes})
-                 + expand({{QStringLiteral("SezD_")}, {QStringLiteral("Int"), QStringLiteral("Est")},
-                           {QStringLiteral("Tot")}, kSexes})},
+             expand({{QStringLiteral("SezD_")},
+                     {QStringLiteral("Int"), QStringLiteral("Est")},
+                     {QStringLiteral("Dopo89")},
+                     kSexes}) +
+                 expand({{QStringLiteral("SezD_")},
+                         {QStringLiteral("Int"), QStringLiteral("Est")},
+                         {QStringLiteral("Tot")},
+                         kSexes})},
             {QStringLiteral("qquRilevazioneSezE"),
              expand({{QStringLiteral("SezE_Dip")},
-                     {QStringLiteral("NonIta"), QStringLiteral("UE"), QStringLiteral("NONUE")}, kSexes})},
+                     {QStringLiteral("NonIta"), QStringLiteral("UE"), QStringLiteral("NONUE")},
+                     kSexes})},
             {QStringLiteral("qquRilevazioneSezE_3"),
              expand({{QStringLiteral("SezE_Dip")},
                      {QStringLiteral("CINA"), QStringLiteral("ECUADOR"), QStringLiteral("FILIPP"),
@@ -333,9 +373,12 @@ private slots:
         QSet<QString> codes;
         for (const TCand &t : byCmm)
             codes << t.code;
-        QCOMPARE(sc->RecordCount(), int(one(QStringLiteral(
-            "SELECT COUNT(DISTINCT SCMMCODMECC) FROM TCMM_COMMISSIONI WHERE IDWGID = :S AND "
-            "DSTART = :D"), {{QStringLiteral("S"), seat}, {QStringLiteral("D"), start}}).toInt()));
+        QCOMPARE(sc->RecordCount(),
+                 int(one(QStringLiteral("SELECT COUNT(DISTINCT SCMMCODMECC) FROM TCMM_COMMISSIONI "
+                                        "WHERE IDWGID = :S AND "
+                                        "DSTART = :D"),
+                         {{QStringLiteral("S"), seat}, {QStringLiteral("D"), start}})
+                         .toInt()));
         for (sc->First(); !sc->Eof(); sc->Next()) {
             compare(sc, QStringLiteral("SezC_IntDiplomati"),
                     count(byCmm, [&](const TCand &t) { return in(t) && passed(t); }));
@@ -349,7 +392,8 @@ private slots:
             TEmsRptQuery *c3 = m->SurveyQuery(QStringLiteral("qquRilevazioneSezC_3"));
             c3->Open();
             QCOMPARE(c3->ParamByName(QStringLiteral("sCmmCodMecc"))->AsString(), code);
-            compare(c3, QStringLiteral("SezC_StranieriEsaminati"), count(ofCode, [](const TCand &t) {
+            compare(c3, QStringLiteral("SezC_StranieriEsaminati"),
+                    count(ofCode, [](const TCand &t) {
                         return int(std::count_if(t.states.begin(), t.states.end(),
                                                  [](int s) { return s != 1; }));
                     }));
@@ -363,15 +407,17 @@ private slots:
             const char *query, *infix;
             int low, high;
         };
-        const QList<Band> bands = {{"_4", "Pun60", 60, 60},     {"_5", "Pun61_69", 61, 69},
-                                   {"_7", "Pun70_79", 70, 79},  {"_15", "Pun80", 80, 80},
-                                   {"_9", "Pun80_89", 80, 89},  {"_11", "Pun90_99", 90, 99},
+        const QList<Band> bands = {{"_4", "Pun60", 60, 60},    {"_5", "Pun61_69", 61, 69},
+                                   {"_7", "Pun70_79", 70, 79}, {"_15", "Pun80", 80, 80},
+                                   {"_9", "Pun80_89", 80, 89}, {"_11", "Pun90_99", 90, 99},
                                    {"_13", "Pun100", 100, 100}};
         for (const Band &bd : bands) {
             TEmsRptQuery *q = open(QStringLiteral("qquRilevazioneSezC") + QLatin1String(bd.query),
                                    byCmm.first().code);
             QVERIFY(!q->IsEmpty());
-            const auto inBand = [&](const TCand &t) { return t.score >= bd.low && t.score <= bd.high; };
+            const auto inBand = [&](const TCand &t) {
+                return t.score >= bd.low && t.score <= bd.high;
+            };
             compare(q, QStringLiteral("SezC_Int") + QLatin1String(bd.infix),
                     count(byCmm, [&](const TCand &t) { return in(t) && inBand(t); }));
             compare(q, QStringLiteral("SezC_Tot") + QLatin1String(bd.infix), count(byCmm, inBand));
@@ -383,8 +429,9 @@ private slots:
         TEmsRptQuery *d5 = open(QStringLiteral("qquRilevazioneSezD_5"));
         compare(d5, QStringLiteral("SezD_IntTot"),
                 count(byClass, [&](const TCand &t) { return in(t) && passed(t); }));
-        compare(d5, QStringLiteral("SezD_EstDopo89"),
-                count(byClass, [&](const TCand &t) { return ex(t) && passed(t) && t.born > 1989; }));
+        compare(d5, QStringLiteral("SezD_EstDopo89"), count(byClass, [&](const TCand &t) {
+                    return ex(t) && passed(t) && t.born > 1989;
+                }));
 
         // Section E: every position, one count per citizenship row.
         TEmsRptQuery *e = open(QStringLiteral("qquRilevazioneSezE"));
@@ -398,7 +445,8 @@ private slots:
                 return n;
             });
         };
-        compare(e, QStringLiteral("SezE_DipNonIta"), rows([](int, const QString &) { return true; }));
+        compare(e, QStringLiteral("SezE_DipNonIta"),
+                rows([](int, const QString &) { return true; }));
         compare(e, QStringLiteral("SezE_DipUE"),
                 rows([](int, const QString &cee) { return cee == QLatin1String("CEE"); }));
         compare(e, QStringLiteral("SezE_DipNONUE"),
@@ -422,8 +470,8 @@ private slots:
         TEmsRptQuery *p80 = open(QStringLiteral("qquRilevazioneSezC_15"), code);
         TEmsRptQuery *b80 = open(QStringLiteral("qquRilevazioneSezC_9"), code);
         QVERIFY(p80->FieldByName(QStringLiteral("SezC_TotPun80MF"))->AsInteger() >= at80);
-        QVERIFY(b80->FieldByName(QStringLiteral("SezC_TotPun80_89MF"))->AsInteger()
-                >= p80->FieldByName(QStringLiteral("SezC_TotPun80MF"))->AsInteger());
+        QVERIFY(b80->FieldByName(QStringLiteral("SezC_TotPun80_89MF"))->AsInteger() >=
+                p80->FieldByName(QStringLiteral("SezC_TotPun80MF"))->AsInteger());
     }
 
     void noCommissionGivesNoRows()
