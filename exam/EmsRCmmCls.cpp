@@ -80,7 +80,7 @@ struct TColumnDef
 };
 
 const TColumnDef kColumns[] = {
-    {"ICMMCLSPSTORDINE", "Numero", 0},
+    {"ICMMCLSPSTORDINE", "Numero", 60},
     {"SSEZLDESC", "Sezione", 91},
     {"SINDCODMIN", "Indirizzo", 0},
     {"SPSTLDESC", "Piano di studio", 226},
