@@ -10,6 +10,7 @@
 #include "EmsUUtil.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 
 namespace {
 
@@ -316,11 +317,7 @@ void TfrEmsCommsari::xqcCommsariBrAfterInsert(TBrQueryProp &prop)
     QVariant newId = ds->FieldByName(QStringLiteral("icmmanaid"))->Value();
     if (BrVariant::IsNull(newId))
         newId = prop.NewKey;
-    struct CloseAtEnd
-    {
-        TBrQueryCollection *q;
-        ~CloseAtEnd() { q->Close(); }
-    } closeAtEnd{FQryPresente.get()};
+    auto closeAtEnd = qScopeGuard([this] { FQryPresente->Close(); });
     FQryPresente->Close();
     FQryPresente->Params().Items(0)->SetAsInteger(
         ds->FieldByName(QStringLiteral("ianaid"))->AsInteger());

@@ -529,6 +529,28 @@ private slots:
         EmsTest::Picture(f, QStringLiteral("commissioni-numeri-registro"));
     }
 
+    // A class-plan of another seat given to a commission of this seat: its candidates are not
+    // among the commission's register numbers.
+    void registerNumbersOfTheCurrentSeatOnly()
+    {
+        const int s5 = classPlan(QStringLiteral("5S"));
+        const QVariantHash p{{QStringLiteral("p"), s5},
+                             {QStringLiteral("c"), commission(QStringLiteral("IV"))}};
+        const int owner =
+            count(QStringLiteral("SELECT ICMMID FROM TCmmClsPst WHERE ICLSPSTID = :p"), p);
+        QVERIFY(owner > 0);
+        c->ExecSQL(QStringLiteral("UPDATE TCmmClsPst SET ICMMID = :c WHERE ICLSPSTID = :p"), p);
+        auto restore = qScopeGuard([&] {
+            c->ExecSQL(QStringLiteral("UPDATE TCmmClsPst SET ICMMID = :o WHERE ICLSPSTID = :p"),
+                       {{QStringLiteral("p"), s5}, {QStringLiteral("o"), owner}});
+        });
+        auto w = open();
+        QVERIFY(locate(*w, QStringLiteral("IV")));
+        QCOMPARE(w->frEmsCmmClsCommni->xqcCmmCls->RecordCount(), 1);
+        QVERIFY(w->frEmsCmmNRegCommni->xqcNrReg->Active());
+        QVERIFY(w->frEmsCmmNRegCommni->xqcNrReg->IsEmpty());
+    }
+
     void functionEnablesAndFiltersTypeAndRole()
     {
         auto w = open();
