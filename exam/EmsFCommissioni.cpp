@@ -116,6 +116,19 @@ TfmEmsCommissioni::TfmEmsCommissioni(QWidget *parent) : TfmBrChildDB(parent)
                 [this](TBrQueryProp &p) { frEmsCmmClsCommnixqcCmmClsBrAfterInsert(p); });
     }
 
+    // The detail lists are reopened when their master moves or starts a new row: what is typed
+    // in them is written first, and a refused post keeps the master where it is.
+    for (TBrDataSet *master : {static_cast<TBrDataSet *>(cmm->xqcCommni),
+                               static_cast<TBrDataSet *>(sari->xqcCommsari)}) {
+        auto guard = [this, master](bool &allow) {
+            if (allow && !PostPendingDetails(master))
+                allow = false;
+        };
+        connect(master, &TBrDataSet::BeforeScroll, this, guard);
+        connect(master, &TBrDataSet::BeforeInsert, this, guard);
+        connect(master, &TBrDataSet::BeforeEdit, this, guard);
+    }
+
     // A class-plan or a member needs a written commission; a subject a written member.
     const struct
     {
@@ -153,6 +166,26 @@ void TfmEmsCommissioni::FormClose()
     frEmsCmmNRegCommni->xqcNrReg->Close();
     frEmsCmmClsCommni->xqcCmmCls->Close();
     frEmsCommniCommni->xqcCommni->Close();
+}
+
+bool TfmEmsCommissioni::PostPendingDetails(TBrDataSet *master)
+{
+    QList<TBrDataSet *> details{frEmsCmmAnaMatCommni->xqcCmmAnaMat};
+    if (master == frEmsCommniCommni->xqcCommni)
+        details << frEmsCommsariCommni->xqcCommsari << frEmsCmmClsCommni->xqcCmmCls;
+    for (TBrDataSet *d : std::as_const(details)) {
+        if (d->State() != dsEdit && d->State() != dsInsert)
+            continue;
+        try {
+            d->CheckBrowseMode(); // posts a changed row, drops an untouched one
+        } catch (const EBrAbort &) {
+            return false; // the refusal was shown by its check
+        } catch (const EBrError &e) {
+            BrShowException(e);
+            return false;
+        }
+    }
+    return true;
 }
 
 void TfmEmsCommissioni::reopen(TBrQueryCollection *detail, const QVariant &parentKey)

@@ -46,6 +46,10 @@ public:
     void frEmsCommsariCommnixqcCommsariBrAfterInsert(TBrQueryProp &prop);
     void frEmsCmmClsCommnixqcCmmClsBrAfterInsert(TBrQueryProp &prop);
 
+    // Writes what is typed and not yet written in the detail lists of a master (the lists
+    // reopened when it moves); false when a post was refused (its message shown).
+    bool PostPendingDetails(TBrDataSet *master);
+
 private:
     // Closes a detail list and opens it again on a parent key (null: the empty list).
     static void reopen(TBrQueryCollection *detail, const QVariant &parentKey);

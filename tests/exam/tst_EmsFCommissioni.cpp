@@ -551,6 +551,45 @@ private slots:
         QVERIFY(w->frEmsCmmNRegCommni->xqcNrReg->IsEmpty());
     }
 
+    // What is typed in a detail list is written before the commission moves; a refused row
+    // keeps the commission where it is.
+    void detailEditsAreWrittenBeforeTheCommissionMoves()
+    {
+        auto w = open();
+        TfrEmsCmmCls *f = w->frEmsCmmClsCommni;
+        TBrQueryCollection *cmm = w->frEmsCommniCommni->xqcCommni;
+        const int row = f->xqcCmmCls->FieldByName(QStringLiteral("ICMMCLSPSTID"))->AsInteger();
+        const QVariantHash p{{QStringLiteral("r"), row}};
+        const int me =
+            count(QStringLiteral("SELECT COALESCE(ICMMCLSPSTME, 0) FROM TCmmClsPst WHERE "
+                                 "ICMMCLSPSTID = :r"),
+                  p);
+        auto restore = qScopeGuard([&] {
+            c->ExecSQL(
+                QStringLiteral("UPDATE TCmmClsPst SET ICMMCLSPSTME = :m WHERE ICMMCLSPSTID = :r"),
+                {{QStringLiteral("r"), row}, {QStringLiteral("m"), me}});
+        });
+        QVERIFY(f->xacEdit->Execute());
+        Type(f->xdeICMMCLSPSTME, QString::number(me + 3));
+        cmm->Next();
+        QVERIFY2(dlg->Messages.isEmpty(), qPrintable(dlg->LastText()));
+        QCOMPARE(cmm->FieldByName(QStringLiteral("SCMMNUMERO"))->AsString(), QStringLiteral("II"));
+        QCOMPARE(
+            count(QStringLiteral("SELECT ICMMCLSPSTME FROM TCmmClsPst WHERE ICMMCLSPSTID = :r"), p),
+            me + 3);
+
+        // A class-plan refused by its rule: the commission stays, the row stays in editing.
+        QVERIFY(f->xacEdit->Execute());
+        QVERIFY(f->xelClasse->SetKeyValue(classPlan(QStringLiteral("5A"))));
+        cmm->Next();
+        QCOMPARE(dlg->LastText(), QStringLiteral("Classe gia' assegnata a una commissione"));
+        QCOMPARE(cmm->FieldByName(QStringLiteral("SCMMNUMERO"))->AsString(), QStringLiteral("II"));
+        QCOMPARE(f->xqcCmmCls->State(), dsEdit);
+        QVERIFY(f->xacCancel->Execute());
+        cmm->Next();
+        QCOMPARE(cmm->FieldByName(QStringLiteral("SCMMNUMERO"))->AsString(), QStringLiteral("III"));
+    }
+
     void functionEnablesAndFiltersTypeAndRole()
     {
         auto w = open();
