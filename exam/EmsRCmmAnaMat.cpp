@@ -25,6 +25,11 @@ const char *const kSubjectList =
     "SELECT TMAT.IMATID, TMAT.SMATLDESC, TMAT.SMATCODMIN, TMAT.ILOCKED FROM TMat_Materie TMAT "
     "WHERE ((TMAT.IMATID >= 1000000) OR (TMAT.IMATID IN (1, 2))) AND ##WHERE##";
 
+// The same subject in another row of the member.
+const char *const kTwice =
+    "SELECT COUNT(*) FROM TCMMANAMAT WHERE ICMMANAID = :ICMMANAID AND IMATID = :IMATID "
+    "AND ICMMANAMATID <> :ICMMANAMATID";
+
 struct TColumnDef
 {
     int position; // in the list statement (search columns)
@@ -74,6 +79,9 @@ TfrEmsCmmAnaMat::TfrEmsCmmAnaMat(QWidget *parent)
     xelMateria->OnShowSearchForm = [this](QObject *s, TfmBrSearch *f) {
         xelMateriaShowSearchForm(s, f);
     };
+    xelMateria->OnValidate = [this](QObject *s, bool &v, QString &m) {
+        xelMateriaValidate(s, v, m);
+    };
     AddDetailRow(QStringLiteral("Materia"), xelMateria);
 
     SetFrameCaption(QStringLiteral("Materie di competenza"));
@@ -90,4 +98,22 @@ void TfrEmsCmmAnaMat::xelMateriaShowSearchForm(QObject *, TfmBrSearch *form)
             f->Indexed = true;
         }
     }
+}
+
+void TfrEmsCmmAnaMat::xelMateriaValidate(QObject *, bool &valid, QString &message)
+{
+    const int subject = xelMateria->KeyValue();
+    if (subject == -1) {
+        valid = false;
+        message = QStringLiteral("Campo obbligatorio");
+        return;
+    }
+    const TBrField *row = xqcCmmAnaMat->FieldByName(QStringLiteral("ICMMANAMATID"));
+    const QVariantHash params{
+        {QStringLiteral("ICMMANAID"), xqcCmmAnaMat->Params().Items(0)->Value},
+        {QStringLiteral("IMATID"), subject},
+        {QStringLiteral("ICMMANAMATID"), row->IsNull() ? 0 : row->AsInteger()}};
+    valid = qqoBrGlobConn()->SelectValue(QLatin1String(kTwice), params).toInt() == 0;
+    if (!valid)
+        message = QStringLiteral("Materia gia' assegnata al commissario");
 }

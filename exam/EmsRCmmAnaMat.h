@@ -17,4 +17,6 @@ public:
     TBrDBLookupEdit *xelMateria;
 
     void xelMateriaShowSearchForm(QObject *sender, TfmBrSearch *form);
+    // A subject is required, and once per member.
+    void xelMateriaValidate(QObject *sender, bool &valid, QString &message);
 };

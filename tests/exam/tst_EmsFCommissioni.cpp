@@ -803,6 +803,18 @@ private slots:
         QVERIFY2(dlg->Messages.isEmpty(), qPrintable(dlg->LastText()));
         QCOMPARE(mat->RecordCount(), 1);
         QVERIFY(!mat->FieldByName(QStringLiteral("SMATLDESC"))->AsString().isEmpty());
+        // Once per member, and never empty.
+        for (const QVariant &subject : {QVariant(1), QVariant(-1)}) {
+            QVERIFY(m->xacInsert->Execute());
+            QVERIFY(m->xelMateria->SetKeyValue(subject));
+            m->xacPost->Execute();
+            QCOMPARE(dlg->LastText(), subject.toInt() == 1
+                                          ? QStringLiteral("Materia gia' assegnata al commissario")
+                                          : QStringLiteral("Campo obbligatorio"));
+            QVERIFY(m->xacCancel->Execute());
+            dlg->Messages.clear();
+        }
+        QCOMPARE(mat->RecordCount(), 1);
         QVERIFY(m->xacEdit->Execute());
         QVERIFY(m->xelMateria->SetKeyValue(2));
         QVERIFY(m->xacPost->Execute());
