@@ -391,6 +391,20 @@ private slots:
                   {{QStringLiteral("c"), i}}),
             6);
         QCOMPARE(cls->FieldByName(QStringLiteral("ICMMCLSPSTORDINE"))->AsInteger(), 1);
+        // Down and up again: the first class-plan changes place with the second.
+        const int firstRow = cls->FieldByName(QStringLiteral("ICMMCLSPSTID"))->AsInteger();
+        const QVariantHash firstHash{{QStringLiteral("r"), firstRow}};
+        QVERIFY(f->xacDown->Execute());
+        QCOMPARE(
+            count(QStringLiteral("SELECT ICMMCLSPSTORDINE FROM TCmmClsPst WHERE ICMMCLSPSTID = :r"),
+                  firstHash),
+            2);
+        QCOMPARE(cls->RecNo(), 2);
+        QVERIFY(f->xacUp->Execute());
+        QCOMPARE(
+            count(QStringLiteral("SELECT ICMMCLSPSTORDINE FROM TCmmClsPst WHERE ICMMCLSPSTID = :r"),
+                  firstHash),
+            1);
 
         // Removing 5F from commission III empties its register-number page at once.
         QVERIFY(locate(*w, QStringLiteral("III")));
