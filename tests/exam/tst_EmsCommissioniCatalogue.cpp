@@ -55,8 +55,8 @@ private slots:
     void initTestCase()
     {
         db = EmsTest::FreshDatabase(true);
-        registerEmsCoreForms();
-        registerEmsExamForms();
+        RegisterEmsCoreForms();
+        RegisterEmsExamForms();
         QVERIFY2(TBrClassRegistry::Contains(QStringLiteral("TfmEmsCommissioni")),
                  qPrintable(TBrClassRegistry::Names().join(QLatin1Char(' '))));
     }
