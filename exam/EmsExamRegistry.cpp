@@ -4,6 +4,7 @@
 #include "EmsFAssNrDiploma.h"
 #include "EmsFCand.h"
 #include "EmsFCloneCurricoli.h"
+#include "EmsFCommissioni.h"
 #include "EmsFCurricoli.h"
 #include "EmsFDataReplace.h"
 #include "EmsFExpDiscenda.h"
@@ -12,6 +13,11 @@
 #include "EmsFOrario.h"
 #include "EmsRCandList.h"
 #include "EmsRClassiSel.h"
+#include "EmsRCmmAnaMat.h"
+#include "EmsRCmmCls.h"
+#include "EmsRCmmNReg.h"
+#include "EmsRCommni.h"
+#include "EmsRCommsari.h"
 #include "EmsRCurMaterie.h"
 #include "EmsRCurricoli.h"
 #include "EmsRDblLstAluSelect.h"
@@ -38,4 +44,10 @@ void RegisterEmsExamForms()
     BrRegisterClass<TfmEmsExpDiscenda>(QStringLiteral("TfmEmsExpDiscenda"));
     BrRegisterClass<TfrEmsOrarCommni>(QStringLiteral("TfrEmsOrarCommni"));
     BrRegisterClass<TfrEmsOrarCand>(QStringLiteral("TfrEmsOrarCand"));
+    BrRegisterClass<TfmEmsCommissioni>(QStringLiteral("TfmEmsCommissioni"));
+    BrRegisterClass<TfrEmsCommni>(QStringLiteral("TfrEmsCommni"));
+    BrRegisterClass<TfrEmsCmmCls>(QStringLiteral("TfrEmsCmmCls"));
+    BrRegisterClass<TfrEmsCmmNReg>(QStringLiteral("TfrEmsCmmNReg"));
+    BrRegisterClass<TfrEmsCommsari>(QStringLiteral("TfrEmsCommsari"));
+    BrRegisterClass<TfrEmsCmmAnaMat>(QStringLiteral("TfrEmsCmmAnaMat"));
 }

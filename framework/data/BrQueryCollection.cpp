@@ -435,6 +435,7 @@ void TBrQueryCollection::runStatements(TBrStatementKind kind, Row &record, const
         QSqlQuery *q = m_connection->PreparedInTransaction(parsed.Positional);
         BrBindExec(*q, parsed, sql, binder);
         q->finish();
+        prop.NewKey = genId;
         if (kind == skInsert)
             emit BrAfterInsert(prop);
         else if (kind == skDelete)

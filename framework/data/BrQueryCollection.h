@@ -35,6 +35,9 @@ struct TBrQueryProp
     int Kind = skUpdate;  // TBrStatementKind
     int Index = 0;        // position of the statement in its collection
     QString SQL;
+    // After an insert: the key that :BRGENID gave the new row (null when none was drawn); the
+    // record still holds no key while the After events run.
+    QVariant NewKey;
 };
 
 // The statements of one change kind, run in order.
