@@ -59,6 +59,8 @@ TfmEmsCmmImport::TfmEmsCmmImport(QWidget *parent)
     for (int col = 1; col < FFolders->columnCount(); ++col)
         stvCmmImport->hideColumn(col);
     stvCmmImport->setHeaderHidden(true);
+    stvCmmImport->setSortingEnabled(true);
+    stvCmmImport->sortByColumn(0, Qt::AscendingOrder);
     stvCmmImport->setSelectionMode(QAbstractItemView::SingleSelection);
     // A right click selects the folder under the mouse.
     stvCmmImport->setContextMenuPolicy(Qt::CustomContextMenu);
