@@ -105,6 +105,8 @@ TBrClientDataSet TfmEmsCmmImport::OpenCommissionFile(const QString &fileName)
 void TfmEmsCmmImport::buOkClick()
 {
     const QString folder = SelectedPath();
+    if (folder.isEmpty()) // no folder chosen: nothing is looked up elsewhere
+        throw EBrError(QStringLiteral("File dati commissione non trovato: cmm.xml"), 0);
     FCmmFile = EmsFileInFolder(folder, QStringLiteral("cmm.xml"));
     FCanFile = EmsFileInFolder(folder, QStringLiteral("can.xml"));
     FVtoFile = EmsFileInFolder(folder, QStringLiteral("vto.xml"));

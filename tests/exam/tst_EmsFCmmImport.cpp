@@ -224,6 +224,19 @@ private slots:
         QCOMPARE(Snapshot(c.get(), cand.CanId), before);
     }
 
+    void noFolderChosen()
+    {
+        TfmEmsCmmImport w;
+        w.EnsureCreated();
+        w.show();
+        w.stvCmmImport->setCurrentIndex(QModelIndex());
+        QCOMPARE(w.SelectedPath(), QString());
+        QTest::mouseClick(w.buOk, Qt::LeftButton);
+        QCOMPARE(dlg->Texts(),
+                 QStringList({QStringLiteral("File dati commissione non trovato: cmm.xml")}));
+        QVERIFY(w.isVisible());
+    }
+
     void damagedPacketsWriteNothing_data()
     {
         QTest::addColumn<QString>("damage");
