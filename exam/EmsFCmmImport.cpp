@@ -159,6 +159,7 @@ int TfmEmsCmmImport::ImportCommissionPackets()
 
     wait.Start(int(candidates.size()));
     for (const TEmsCmmCandidate &c : candidates) {
+        wait.Operation(c.Row, int(candidates.size()));
         TEmsCandidateWrite w;
         if (c.HasId && c.HasProfile) {
             for (const TEmsCmmScore &s : std::as_const(scores)) {
@@ -176,7 +177,7 @@ int TfmEmsCmmImport::ImportCommissionPackets()
                               {QStringLiteral("lCanLode"), c.Lode}};
             replace.Run(w);
         }
-        wait.Step(c.HasId ? QStringLiteral("Candidato %1").arg(c.CanId) : QString());
+        wait.Step();
     }
     return replace.NotImported();
 }

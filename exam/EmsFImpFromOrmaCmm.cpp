@@ -164,6 +164,7 @@ void TfmEmsImpFromOrmaCmm::ImportCanFile(const QString &folder)
         const QList<TEmsOrmaCandidate> rows = EmsReadOrmaCandidates(cdsCan);
         wait.Start(int(rows.size()));
         for (const TEmsOrmaCandidate &c : rows) {
+            wait.Operation(c.Row, int(rows.size()));
             if (c.Year != FAnno)
                 throw EBrError(QStringLiteral("L'anno scolastico %1 dei dati di Orma commissioni "
                                               "non coincide con i parametri di Orma segreteria")
@@ -171,7 +172,7 @@ void TfmEmsImpFromOrmaCmm::ImportCanFile(const QString &folder)
                                0);
             replace.Run(candidateWrite(c, EmsCurrentAnsId()));
             FNotImported = replace.NotImported();
-            wait.Step(QStringLiteral("Candidato %1").arg(c.CanId));
+            wait.Step();
         }
         notImported = replace.NotImported();
     }

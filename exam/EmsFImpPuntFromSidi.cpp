@@ -352,6 +352,7 @@ void TfmEmsImpPuntFromSidi::ImportSidiFile(const QString &fileName, const QStrin
         // From the last record to the first.
         for (auto it = records.crbegin(); it != records.crend(); ++it) {
             const TEmsSidiRecord &r = *it;
+            wait.Operation(int(it - records.crbegin()), int(records.size()));
             if (r.Year != FAnno)
                 throw EBrError(QStringLiteral("anno scolastico SIDI Commisioni web %1 non "
                                               "coincide con i parametri")
@@ -394,7 +395,7 @@ void TfmEmsImpPuntFromSidi::ImportSidiFile(const QString &fileName, const QStrin
             }
             FNotImported = replace.NotImported();
             LogSidiRecord(r, outcome);
-            wait.Step(description);
+            wait.Step();
         }
         notImported = replace.NotImported();
     }

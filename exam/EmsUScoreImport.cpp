@@ -195,9 +195,12 @@ void TEmsWaitScope::Start(int count)
     m_wait->Show();
 }
 
-void TEmsWaitScope::Step(const QString &operation)
+void TEmsWaitScope::Operation(int index, int count)
 {
-    if (!operation.isEmpty())
-        m_wait->SetOperazione(operation);
+    m_wait->SetOperazione(QStringLiteral("Candidato %1 di %2").arg(index + 1).arg(count));
+}
+
+void TEmsWaitScope::Step()
+{
     m_wait->StepProgressBar(1);
 }

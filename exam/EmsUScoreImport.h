@@ -130,7 +130,9 @@ public:
     TEmsWaitScope &operator=(const TEmsWaitScope &) = delete;
     // Sets the bar for count steps and shows the window.
     void Start(int count);
-    void Step(const QString &operation = QString());
+    // Tells which item is under way ("Candidato 3 di 40"), before it is processed.
+    void Operation(int index, int count);
+    void Step();
     TfmBrWait *Window() const { return m_wait; }
 
 private:

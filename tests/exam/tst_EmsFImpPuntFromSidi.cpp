@@ -537,6 +537,8 @@ private slots:
             if (s.Text.startsWith(QStringLiteral("Candidato di tipo Abbreviato"))) {
                 txId = c->InTransaction() ? c->TransactionID() : 0;
                 QVERIFY(fmBrWait && fmBrWait->isVisible()); // the import shows its progress
+                QCOMPARE(fmBrWait->Operazione(), QStringLiteral("Candidato 1 di 1"));
+                QCOMPARE(fmBrWait->Maximum(), 1);
                 EmsTest::Picture(fmBrWait, QStringLiteral("TfmEmsImpPuntFromSidi-progress"));
             }
         };
