@@ -454,8 +454,10 @@ private slots:
                 TBrClientDataSet ds = TBrClientDataSet::LoadFromFile(dir + "/Can.cds");
                 TBrClientDataSet out;
                 for (TBrCdsField f : ds.Fields()) {
-                    if (f.Name == QLatin1String("VOTO1SCRITTO"))
-                        f = {f.Name, FT::String, 20};
+                    if (f.Name == QLatin1String("VOTO1SCRITTO")) {
+                        f.Type = FT::String;
+                        f.Width = 20;
+                    }
                     out.AddField(f);
                 }
                 for (int r = 0; r < ds.RecordCount(); ++r) {

@@ -306,8 +306,11 @@ private slots:
                      noSidi.end());
         QVERIFY(
             !noSidi.isEmpty()); // people without a SIDI code exist: a blank code must not find them
-        TCandidate unknown{0, 0, QStringLiteral("999999999"), QStringLiteral("XXXXXX00X00X000X")};
-        TCandidate blank{0, 0, QStringLiteral("   "), QString()};
+        TCandidate unknown;
+        unknown.SidiCode = QStringLiteral("999999999");
+        unknown.TaxCode = QStringLiteral("XXXXXX00X00X000X");
+        TCandidate blank;
+        blank.SidiCode = QStringLiteral("   ");
         TCandidate byTaxCode = all[1];
         byTaxCode.SidiCode = QStringLiteral("000000001"); // wrong SIDI code, right tax code
         TCandidate noCode = all[2];
