@@ -208,7 +208,14 @@ QList<QPair<QString, QString>> TfmEmsImpPuntFromSidi::ExtractToTempFolder(const 
     const QString staging = QDir(folder).filePath(QStringLiteral("zip"));
     TZip zip;
     zip.SetFilename(archive);
-    const QStringList written = zip.Extract(mask, staging);
+    QStringList written;
+    try {
+        written = zip.Extract(mask, staging);
+    } catch (const EBrError &e) {
+        throw EBrError(QStringLiteral("Impossibile leggere gli esiti finali dall'archivio %1: "
+                                      "nessun dato è stato importato.\r\n%2")
+                           .arg(archive, e.Message()));
+    }
     QList<QPair<QString, QString>> named;
     for (const QString &w : written)
         named.append({QFileInfo(w).fileName(), w});

@@ -472,6 +472,9 @@ private slots:
         run(zip);
         QCOMPARE(dlg->Messages.size(), 1);
         QVERIFY2(dlg->LastText().contains(message), qPrintable(dlg->LastText()));
+        if (kind != QLatin1String("none"))
+            QVERIFY(
+                dlg->LastText().startsWith(QStringLiteral("Impossibile leggere gli esiti finali")));
         QCOMPARE(dlg->Messages.last().Kind, mtError);
         QCOMPARE(Snapshot(c.get(), cand.CanId), before);
     }
