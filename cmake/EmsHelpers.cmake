@@ -30,7 +30,7 @@ function(ems_tests)
         target_link_libraries(${_target} PRIVATE ${ARG_LIBS} ems_test_support Qt6::Test)
         add_test(NAME ${_prefix}/${_n} COMMAND ${_target})
         set_tests_properties(${_prefix}/${_n} PROPERTIES
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;EMS_TEMPLATE_DB=${EMS_TEMPLATE_DB};EMS_DEMO_TEMPLATE_DB=${EMS_DEMO_TEMPLATE_DB};EMS_SOURCE_DIR=${PROJECT_SOURCE_DIR};EMS_BINARY_DIR=${PROJECT_BINARY_DIR}"
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;EMS_TEMPLATE_DB=${EMS_TEMPLATE_DB};EMS_DEMO_TEMPLATE_DB=${EMS_DEMO_TEMPLATE_DB};EMS_SOURCE_DIR=${PROJECT_SOURCE_DIR};EMS_BINARY_DIR=${PROJECT_BINARY_DIR};XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/test-config"
             LABELS "${ARG_LABELS}"
             TIMEOUT 300)
         if(TARGET ems_template_db)

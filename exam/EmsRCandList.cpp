@@ -106,27 +106,27 @@ TfrEmsCandList::TfrEmsCandList(QWidget *parent)
     xedCodFiscale->setMinimumWidth(140);
     xedNomeCogn->setMinimumWidth(140);
     xedClassi->setMinimumWidth(140);
+    // Three label and field pairs a row, so that the heading fits a 1024-pixel screen.
     hg->addWidget(label(QStringLiteral("Matricola"), xedMatricola, paDatiAnag), 0, 0);
     hg->addWidget(xedMatricola, 0, 1);
     hg->addWidget(label(QStringLiteral("Cognome e nome"), xedNomeCogn, paDatiAnag), 0, 2);
     hg->addWidget(xedNomeCogn, 0, 3);
     hg->addWidget(label(QStringLiteral("nato il"), xdaDNascita, paDatiAnag), 0, 4);
     hg->addWidget(xdaDNascita, 0, 5);
-    hg->addWidget(label(QStringLiteral("Codice fiscale"), xedCodFiscale, paDatiAnag), 0, 6);
-    hg->addWidget(xedCodFiscale, 0, 7);
     hg->addWidget(label(QStringLiteral("Nr. Registro"), xedNrRegistro, paDatiAnag), 1, 0);
     hg->addWidget(xedNrRegistro, 1, 1);
     hg->addWidget(label(QStringLiteral("Classe"), xedClassi, paDatiAnag), 1, 2);
     hg->addWidget(xedClassi, 1, 3);
-    hg->addWidget(label(QStringLiteral("Piano studio"), xedPst, paDatiAnag), 1, 4);
-    hg->addWidget(xedPst, 1, 5, 1, 3);
-    hg->addWidget(label(QStringLiteral("Diploma"), xedDipl, paDatiAnag), 2, 0);
-    hg->addWidget(xedDipl, 2, 1, 1, 3);
+    hg->addWidget(label(QStringLiteral("Codice fiscale"), xedCodFiscale, paDatiAnag), 1, 4);
+    hg->addWidget(xedCodFiscale, 1, 5);
+    hg->addWidget(label(QStringLiteral("Piano studio"), xedPst, paDatiAnag), 2, 0);
+    hg->addWidget(xedPst, 2, 1, 1, 3);
     hg->addWidget(label(QStringLiteral("Commissione"), xedCommne, paDatiAnag), 2, 4);
-    hg->addWidget(xedCommne, 2, 5, 1, 3);
+    hg->addWidget(xedCommne, 2, 5);
+    hg->addWidget(label(QStringLiteral("Diploma"), xedDipl, paDatiAnag), 3, 0);
+    hg->addWidget(xedDipl, 3, 1, 1, 5);
     hg->setColumnStretch(3, 2);
     hg->setColumnStretch(5, 1);
-    hg->setColumnStretch(7, 1);
     detail->addWidget(paDatiAnag);
 
     PageControl1 = new QTabWidget(tsDetail);
@@ -243,13 +243,14 @@ TfrEmsCandList::TfrEmsCandList(QWidget *parent)
     BrDBEdit1->SetDataField(QStringLiteral("sCanTpLic"));
     BrDBEdit1->setMaximumWidth(50);
     lg->addWidget(label(QStringLiteral("Tipo prova(I,II,T)"), BrDBEdit1, gbLiceo), 0, 0);
-    lg->addWidget(BrDBEdit1, 0, 1, 1, 8, Qt::AlignLeft);
+    lg->addWidget(BrDBEdit1, 0, 1, 1, 4, Qt::AlignLeft);
     lg->addWidget(new QLabel(QStringLiteral("Quesiti II prova scritta : "), gbLiceo), 1, 0);
     for (int i = 1; i <= 8; ++i) {
         TBrDBCheckBox *cb = check(qPrintable(QStringLiteral("BrDBCheckBox%1").arg(i)), QString::number(i), gbLiceo);
         cb->SetDataField(QStringLiteral("lCanQ%1Lic").arg(i));
         cbQuesitiLiceo << cb;
-        lg->addWidget(cb, 1, i);
+        // Two rows of four, so that both groups fit side by side on a small screen.
+        lg->addWidget(cb, 1 + (i - 1) / 4, 1 + (i - 1) % 4);
     }
     gbTecnico = new QGroupBox(QStringLiteral("Indirizzo : Tecnico"), tsDatiEsame);
     gbTecnico->setObjectName(QStringLiteral("gbTecnico"));
@@ -400,9 +401,11 @@ void TfrEmsCandList::layoutExamPage()
     auto *flags = new QHBoxLayout;
     flags->addWidget(xceProvaDiff);
     flags->addWidget(xceAttestato);
-    flags->addWidget(xceDatiPers);
     flags->addStretch();
     g->addLayout(flags, r, 0, 1, 4);
+    ++r;
+    // The consent has a row of its own: its text is long.
+    g->addWidget(xceDatiPers, r, 0, 1, 4);
     ++r;
     auto *groups = new QHBoxLayout;
     groups->addWidget(gbLiceo);

@@ -47,12 +47,18 @@ public:
     EBrAbort() : EBrError(QString()) {}
 };
 
-// Database errors: the driver's text, the statement kept for the log-free diagnosis.
+// The engine's text of a common failure (database file missing, file locked or in use, wrong
+// user name or password, server unreachable, database shut down, a row in use by another user,
+// no rights on an object) with an Italian sentence before it; other texts as they are.
+QString BrEngineErrorText(const QString &engineText);
+
+// Database errors: the driver's text (after the Italian sentence of a common failure), the
+// statement kept for the log-free diagnosis.
 class EBrDatabaseError : public EBrError
 {
 public:
     EBrDatabaseError(const QString &message, const QString &statement)
-        : EBrError(message), m_statement(statement)
+        : EBrError(BrEngineErrorText(message)), m_statement(statement)
     {}
     const QString &Statement() const { return m_statement; }
 

@@ -80,7 +80,7 @@ void TBrSQLConnection::Open(const QString &user, const QString &password)
         db.setPassword(password);
         db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
         if (!db.open()) {
-            const QString why = db.lastError().text();
+            const QString why = BrEngineErrorText(db.lastError().text());
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_name);
             throw EBrError(

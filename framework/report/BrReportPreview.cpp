@@ -9,21 +9,40 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
+#include <QShowEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
 constexpr double kScreenDpi = 96.0;
+const QString kSizeKey = QStringLiteral("Preview/Size");
+
+// The size the preview opens at: the one the user left it at, else a portrait page's, never
+// more than the screen's free area.
+QSize initialSize(const QWidget *w)
+{
+    QSize size = QSettings().value(kSizeKey).toSize();
+    if (!size.isValid() || size.width() < 400 || size.height() < 300)
+        size = QSize(900, 1000);
+    if (const QScreen *screen = w->screen()) {
+        const QSize avail = screen->availableGeometry().size();
+        // Leave room for the window frame and the desktop's panels.
+        size = size.boundedTo(QSize(avail.width() - 40, avail.height() - 60));
+    }
+    return size;
 }
+} // namespace
 
 TfrPreviewForm::TfrPreviewForm(std::unique_ptr<TfrReport> report, QWidget *parent)
     : QDialog(parent), m_report(std::move(report))
 {
     setWindowTitle(QStringLiteral("Anteprima - %1").arg(m_report->Title));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    resize(900, 1000);
+    resize(initialSize(this));
 
     auto *bar = new QToolBar(this);
     bar->addAction(QStringLiteral("Prima"), this, &TfrPreviewForm::FirstPage);
@@ -52,7 +71,8 @@ TfrPreviewForm::TfrPreviewForm(std::unique_ptr<TfrReport> report, QWidget *paren
     m_findEdit = new QLineEdit(bar);
     m_findEdit->setObjectName(QStringLiteral("edFind"));
     m_findEdit->setPlaceholderText(QStringLiteral("Testo da cercare"));
-    m_findEdit->setMaximumWidth(180);
+    m_findEdit->setMinimumWidth(160);
+    m_findEdit->setMaximumWidth(220);
     bar->addWidget(m_findEdit);
     auto find = [this] { FindNext(m_findEdit->text()); };
     connect(m_findEdit, &QLineEdit::returnPressed, this, find);
@@ -79,6 +99,29 @@ TfrPreviewForm::TfrPreviewForm(std::unique_ptr<TfrReport> report, QWidget *paren
 }
 
 TfrPreviewForm::~TfrPreviewForm() = default;
+
+void TfrPreviewForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    // A landscape page wider than the window opens fitted to the width.
+    if (m_report->PageCount() > 0) {
+        const QSizeF page = m_report->PreparedPages().at(m_page).size;
+        const double pageWidthPx = page.width() / 25.4 * kScreenDpi * m_zoom;
+        if (page.width() > page.height() && pageWidthPx > m_scroll->viewport()->width() - 20) {
+            m_zoomBox->setCurrentIndex(0);
+            ZoomToWidth();
+        }
+    }
+}
+
+void TfrPreviewForm::done(int result)
+{
+    QSettings().setValue(kSizeKey, size());
+    QDialog::done(result);
+}
 
 void TfrPreviewForm::LastPage()
 {

@@ -43,6 +43,10 @@ public:
     // The print dialog, then the pages.
     void PrintReport();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void done(int result) override;
+
 private:
     void render();
     std::unique_ptr<TfrReport> m_report;
@@ -53,4 +57,5 @@ private:
     QLineEdit *m_findEdit = nullptr;
     int m_page = 0;
     double m_zoom = 1.0;
+    bool m_shown = false;
 };

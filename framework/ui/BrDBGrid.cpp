@@ -1,11 +1,14 @@
 #include "BrDBGrid.h"
 
+#include <algorithm>
+
 #include "BrApplication.h"
 #include "BrDataSet.h"
 #include "BrExceptions.h"
 #include "BrMemDataSet.h"
 #include "BrQueryCollection.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QFont>
 #include <QHeaderView>
@@ -438,6 +441,16 @@ TBrDBGrid::TBrDBGrid(QWidget *parent) : QTableView(parent), m_model(new TBrDataS
         applyWidths();
         followDataSet();
     });
+    // The first rows of a packet decide how wide the descriptions need to be.
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first) {
+        if (first == 0)
+            spreadWidths();
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        // A drag of a column border is the user's choice of widths.
+        if (!m_spreading && (QApplication::mouseButtons() & Qt::LeftButton))
+            m_userSized = true;
+    });
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         const bool desc = section == m_sortColumn ? !m_sortDesc : false;
         BrGuard([&] { SortByColumn(section, desc); });
@@ -480,10 +493,52 @@ void TBrDBGrid::ColumnsChanged()
 
 void TBrDBGrid::applyWidths()
 {
+    m_spreading = true;
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const int w = m_model->ColumnWidth(c);
         setColumnWidth(c, w > 0 ? w : 120);
     }
+    m_spreading = false;
+    m_userSized = false;
+    spreadWidths();
+}
+
+void TBrDBGrid::spreadWidths()
+{
+    // The spare width goes first to the columns whose texts are cut (a description), each up
+    // to what its rows need, then to the last column. Widths the user set are left alone.
+    if (m_userSized || m_spreading)
+        return;
+    const int columns = m_model->columnCount();
+    QList<int> base(columns, 0), need(columns, 0);
+    int used = 0, wanted = 0, last = -1;
+    for (int c = 0; c < columns; ++c) {
+        if (isColumnHidden(c))
+            continue;
+        last = c;
+        const int w = m_model->ColumnWidth(c);
+        base[c] = w > 0 ? w : 120;
+        used += base[c];
+        need[c] = std::max(0, sizeHintForColumn(c) - base[c]);
+        wanted += need[c];
+    }
+    const int spare = viewport()->width() - used;
+    m_spreading = true;
+    for (int c = 0; c < columns; ++c) {
+        if (isColumnHidden(c) || c == last)
+            continue;
+        int extra = 0;
+        if (spare > 0 && wanted > 0)
+            extra = wanted <= spare ? need[c] : int(qint64(need[c]) * spare / wanted);
+        setColumnWidth(c, base[c] + extra);
+    }
+    m_spreading = false;
+}
+
+void TBrDBGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    spreadWidths();
 }
 
 void TBrDBGrid::followDataSet()

@@ -152,10 +152,14 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void followDataSet();
     void applyWidths();
+    void spreadWidths();
+    bool m_spreading = false;
+    bool m_userSized = false;
 
     QPointer<TBrDataSource> m_source;
     TBrDataSetModel *m_model;

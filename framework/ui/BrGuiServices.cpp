@@ -10,9 +10,12 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTranslator>
 
 #include <memory>
 
@@ -136,8 +139,28 @@ QString TBrGuiDialogs::ExistingDirectory(const QString &caption, const QString &
     return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, dir);
 }
 
+bool BrInstallItalianTranslations()
+{
+    static int loaded = -1;
+    if (loaded >= 0)
+        return loaded == 1;
+    const QLocale italian(QLocale::Italian, QLocale::Italy);
+    QLocale::setDefault(italian);
+    auto *qt = new QTranslator(QCoreApplication::instance());
+    // qtbase holds the standard dialogs and buttons; the "qt" meta catalogue pulls in the rest.
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    const bool ok = qt->load(italian, QStringLiteral("qtbase"), QStringLiteral("_"), dir);
+    if (ok)
+        QCoreApplication::installTranslator(qt);
+    else
+        delete qt;
+    loaded = ok ? 1 : 0;
+    return ok;
+}
+
 void BrInstallGuiServices()
 {
+    BrInstallItalianTranslations();
     TBrDialogService::SetInstance(new TBrGuiDialogs);
     BrInstallParamDialog();
 }

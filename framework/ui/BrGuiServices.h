@@ -23,6 +23,11 @@ class QWidget;
 QMessageBox *BrCreateMessageBox(const QString &text, TMsgDlgType kind, TMsgDlgButtons buttons,
                                 TMsgDlgBtn defaultButton, QWidget *parent = nullptr);
 
+// Loads Qt's own Italian translations (standard dialogs, message-box buttons, print and page
+// set-up) and makes Italian the default locale; true when the translations were found. Called
+// once by BrInstallGuiServices; later calls do nothing more.
+bool BrInstallItalianTranslations();
+
 // Installs the desktop's services for a program (dialogs, login and parameter windows); called
-// at the start of main().
+// at the start of main(). Also installs the Italian translations.
 void BrInstallGuiServices();

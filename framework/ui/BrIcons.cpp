@@ -3,6 +3,7 @@
 #include "BrStringList.h"
 #include "BrSys.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QStandardPaths>
 
 namespace {
 
@@ -186,10 +188,151 @@ private:
     QString m_name;
 };
 
+// The desktop theme's icon for each image name of the frames and the catalogue (Breeze
+// names; the first one the theme has wins).
+const QHash<QString, QStringList> &themeNames()
+{
+    static const QHash<QString, QStringList> map = {
+        {QStringLiteral("first"), {QStringLiteral("go-first")}},
+        {QStringLiteral("prior"), {QStringLiteral("go-previous")}},
+        {QStringLiteral("next"), {QStringLiteral("go-next")}},
+        {QStringLiteral("last"), {QStringLiteral("go-last")}},
+        {QStringLiteral("insert"), {QStringLiteral("list-add")}},
+        {QStringLiteral("delete"), {QStringLiteral("edit-delete"), QStringLiteral("list-remove")}},
+        {QStringLiteral("edit"), {QStringLiteral("document-edit")}},
+        {QStringLiteral("post"), {QStringLiteral("document-save")}},
+        {QStringLiteral("cancel"), {QStringLiteral("dialog-cancel")}},
+        {QStringLiteral("refresh"), {QStringLiteral("view-refresh")}},
+        {QStringLiteral("up"), {QStringLiteral("arrow-up"), QStringLiteral("go-up")}},
+        {QStringLiteral("down"), {QStringLiteral("arrow-down"), QStringLiteral("go-down")}},
+        {QStringLiteral("search"), {QStringLiteral("edit-find")}},
+        {QStringLiteral("disable"), {QStringLiteral("object-locked")}},
+        {QStringLiteral("trash"), {QStringLiteral("user-trash")}},
+        {QStringLiteral("calendar"), {QStringLiteral("view-calendar")}},
+        {QStringLiteral("info"), {QStringLiteral("help-about")}},
+        {QStringLiteral("help"), {QStringLiteral("help-contents")}},
+        {QStringLiteral("window"), {QStringLiteral("window")}},
+        {QStringLiteral("moveleft"), {QStringLiteral("go-previous")}},
+        {QStringLiteral("moveallleft"), {QStringLiteral("go-first")}},
+        {QStringLiteral("right"), {QStringLiteral("go-next")}},
+        {QStringLiteral("all"), {QStringLiteral("go-last")}},
+        // The main program's catalogue images.
+        {QStringLiteral("alunni"), {QStringLiteral("system-users")}},
+        {QStringLiteral("replace"), {QStringLiteral("edit-find-replace")}},
+        {QStringLiteral("kcborari"), {QStringLiteral("view-calendar-timeline")}},
+        {QStringLiteral("commissioni"), {QStringLiteral("meeting-attending"), QStringLiteral("group")}},
+        {QStringLiteral("commtipo"), {QStringLiteral("view-list-details")}},
+        {QStringLiteral("vototipo"), {QStringLiteral("rating")}},
+        {QStringLiteral("candpres"), {QStringLiteral("contact-new")}},
+        {QStringLiteral("brena"), {QStringLiteral("view-list-text")}},
+        {QStringLiteral("pianistudio"), {QStringLiteral("view-media-playlist")}},
+        {QStringLiteral("importdata"), {QStringLiteral("document-import")}},
+        {QStringLiteral("exportdati"), {QStringLiteral("document-export")}},
+        {QStringLiteral("importdati"), {QStringLiteral("document-import")}},
+        {QStringLiteral("parametri"), {QStringLiteral("configure")}},
+        {QStringLiteral("firme"), {QStringLiteral("document-sign")}},
+        {QStringLiteral("aluposfin"), {QStringLiteral("flag")}},
+        {QStringLiteral("stampe"), {QStringLiteral("document-print")}},
+        {QStringLiteral("sciosela"), {QStringLiteral("edit-select")}},
+        {QStringLiteral("zcrefrm"), {QStringLiteral("view-form")}},
+        {QStringLiteral("meesmiur"), {QStringLiteral("folder-cloud")}},
+        {QStringLiteral("diplomi"), {QStringLiteral("view-certificate")}},
+        {QStringLiteral("traduzioni"), {QStringLiteral("preferences-desktop-locale")}},
+    };
+    return map;
+}
+
+// Chooses the desktop icon theme once: the desktop's own when it has one, else Breeze (or
+// Adwaita) from the system's icon folders.
+void ensureIconTheme()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    const QString current = QIcon::themeName();
+    if (!current.isEmpty() && current != QLatin1String("hicolor")
+        && QIcon::hasThemeIcon(QStringLiteral("document-save")))
+        return;
+    // Without a desktop (no platform theme) Qt looks only in its resources: add the system's
+    // icon folders.
+    QStringList paths = QIcon::themeSearchPaths();
+    const QStringList system = QStandardPaths::locateAll(
+        QStandardPaths::GenericDataLocation, QStringLiteral("icons"), QStandardPaths::LocateDirectory);
+    for (const QString &dir : system) {
+        if (!paths.contains(dir))
+            paths << dir;
+    }
+    if (!paths.contains(QStringLiteral("/usr/share/icons")))
+        paths << QStringLiteral("/usr/share/icons");
+    QIcon::setThemeSearchPaths(paths);
+    for (const QString &theme : {QStringLiteral("breeze"), QStringLiteral("Adwaita")}) {
+        for (const QString &dir : QIcon::themeSearchPaths()) {
+            if (QFile::exists(dir + QLatin1Char('/') + theme + QStringLiteral("/index.theme"))) {
+                QIcon::setThemeName(theme);
+                return;
+            }
+        }
+    }
+}
+
+} // namespace
+
+QString BrThemeIconName(const QString &name)
+{
+    ensureIconTheme();
+    const QStringList names = themeNames().value(name.toLower());
+    for (const QString &n : names) {
+        if (QIcon::hasThemeIcon(n))
+            return n;
+    }
+    return QString();
+}
+
+namespace {
+// The theme's largest picture of an icon as a file: an SVG file scales to every size asked (the
+// theme loader would keep a 16-pixel picture small in a 32-pixel list); empty when none.
+QString themeFile(const QString &icon)
+{
+    static QHash<QString, QString> cache;
+    const auto hit = cache.constFind(icon);
+    if (hit != cache.constEnd())
+        return *hit;
+    QString found;
+    const QStringList sizes = {QStringLiteral("64"), QStringLiteral("48"), QStringLiteral("32"),
+                               QStringLiteral("24"), QStringLiteral("22"), QStringLiteral("16")};
+    for (const QString &base : QIcon::themeSearchPaths()) {
+        const QDir root(base + QLatin1Char('/') + QIcon::themeName());
+        if (!root.exists())
+            continue;
+        const QStringList contexts = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &size : sizes) {
+            for (const QString &context : contexts) {
+                const QString path = root.filePath(context + QLatin1Char('/') + size + QLatin1Char('/')
+                                                   + icon + QStringLiteral(".svg"));
+                if (QFile::exists(path)) {
+                    found = path;
+                    break;
+                }
+            }
+            if (!found.isEmpty())
+                break;
+        }
+        if (!found.isEmpty())
+            break;
+    }
+    cache.insert(icon, found);
+    return found;
+}
 } // namespace
 
 QIcon BrIcon(const QString &name)
 {
+    const QString themed = BrThemeIconName(name);
+    if (!themed.isEmpty()) {
+        const QString file = themeFile(themed);
+        return file.isEmpty() ? QIcon::fromTheme(themed) : QIcon(file);
+    }
     return QIcon(new TBrPaintedIconEngine(name.toLower()));
 }
 

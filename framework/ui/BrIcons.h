@@ -7,10 +7,13 @@
 
 class TBrStringList;
 
-// The framework's images by name, painted by our own code: the well-known action names
-// (first, prior, next, last, insert, edit, delete, post, cancel, refresh, up, down, search...)
-// and, for any other name, a coloured tile with the first letters of the name.
+// The framework's images by name: the desktop icon theme's icon mapped from the name (the
+// well-known action names first, prior, next, last, insert, edit, delete, post, cancel, refresh,
+// up, down, search... and the catalogue's image names), else one painted by our own code, and for
+// a name with neither a coloured tile with the first letters of the name.
 QIcon BrIcon(const QString &name);
+// The theme icon that BrIcon uses for the name; empty when the theme has none for it.
+QString BrThemeIconName(const QString &name);
 
 // A list of images by name, as the catalogue items refer to them by index.
 class TBrImageList

@@ -9,6 +9,8 @@
 #include "BrSys.h"
 
 #include <QApplication>
+
+#include <algorithm>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -220,7 +222,7 @@ TfmBrMDIMain::TfmBrMDIMain(QWidget *parent) : QMainWindow(parent)
     m_splitter->setSizes({201, 979});
     setCentralWidget(m_splitter);
 
-    QAction *tile = miWindows->addAction(QStringLiteral("&Affianca"), mdiArea, &QMdiArea::tileSubWindows);
+    QAction *tile = miWindows->addAction(QStringLiteral("&Affianca"), this, &TfmBrMDIMain::TileWindows);
     QAction *cascade = miWindows->addAction(QStringLiteral("&Sovrapponi"), mdiArea, &QMdiArea::cascadeSubWindows);
     QAction *closeAll = miWindows->addAction(QStringLiteral("&Chiudi tutte"), mdiArea, &QMdiArea::closeAllSubWindows);
     miWindows->addSeparator();
@@ -334,6 +336,38 @@ QList<QWidget *> TfmBrMDIMain::MDIChildren() const
     for (QMdiSubWindow *w : mdiArea->subWindowList())
         out << w->widget();
     return out;
+}
+
+void TfmBrMDIMain::TileWindows()
+{
+    QList<QMdiSubWindow *> windows;
+    const auto list = mdiArea->subWindowList(QMdiArea::StackingOrder);
+    for (QMdiSubWindow *w : list) {
+        if (w->isVisible() && !w->isMinimized())
+            windows << w;
+    }
+    if (windows.isEmpty())
+        return;
+    // Columns and rows as square as the count allows; a window that needs more than its cell
+    // keeps its least size and is moved back inside the area, so none ends out of view.
+    const QRect area = mdiArea->viewport()->rect();
+    const int count = int(windows.size());
+    int cols = 1;
+    while (cols * cols < count)
+        ++cols;
+    const int rows = (count + cols - 1) / cols;
+    const int cellW = area.width() / cols, cellH = area.height() / rows;
+    for (int i = 0; i < count; ++i) {
+        QMdiSubWindow *w = windows.at(i);
+        if (w->isMaximized())
+            w->showNormal();
+        const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
+        const int width = std::min(std::max(cellW, least.width()), area.width());
+        const int height = std::min(std::max(cellH, least.height()), area.height());
+        const int x = std::max(0, std::min((i % cols) * cellW, area.width() - width));
+        const int y = std::max(0, std::min((i / cols) * cellH, area.height() - height));
+        w->setGeometry(x, y, width, height);
+    }
 }
 
 void TfmBrMDIMain::BringToFront(QWidget *window)

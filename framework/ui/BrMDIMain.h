@@ -125,6 +125,8 @@ public:
     QList<QWidget *> MDIChildren() const;
     // Shows and brings a child (or any window) to front.
     void BringToFront(QWidget *window);
+    // "Affianca": the open windows side by side in the area, none of them out of view.
+    void TileWindows();
 
     void FormCreate() override;
     // The window became active (the program's first activation does the login).

@@ -9,7 +9,9 @@
 #include "BrQueryCollection.h"
 #include "BrSimpleTabEdit.h"
 #include "EmsCoreRegistry.h"
+#include "BrIcons.h"
 #include "EmsFMain.h"
+#include "EmsTestGui.h"
 #include "EmsFSimpleTabEdit.h"
 #include "EmsMAtt.h"
 #include "EmsMConn.h"
@@ -193,6 +195,21 @@ private slots:
         QCOMPARE(fmEmsMain->Panels(1)->Text(), QStringLiteral("1"));
         QVERIFY(dmEmsAtt->xasValx->Directory.endsWith(QStringLiteral("BIN/")));
         QVERIFY(dmEmsAtt->xacExportComm->Directory.endsWith(QStringLiteral("ETC/fenova/")));
+    }
+
+    void everyCatalogueImageIsAThemeIcon()
+    {
+        storeYearAndSeat(QStringLiteral("2026"), QStringLiteral("1"));
+        start();
+        login();
+        fmEmsMain->FormActivate();
+        QVERIFY(fmEmsMain->ImageList.Count() >= 21);
+        for (int i = 0; i < fmEmsMain->ImageList.Count(); ++i) {
+            const QString name = fmEmsMain->ImageList.Name(i);
+            QVERIFY2(!BrThemeIconName(name).isEmpty(), qPrintable(name));
+        }
+        // The pictures of the main window at both screen sizes, looked at by a person.
+        EmsTest::Picture(fmEmsMain, QStringLiteral("ems-main-catalogue"));
     }
 
     void statusPanels_data()

@@ -5,13 +5,17 @@
 #include "BrReport.h"
 #include "BrReportPreview.h"
 #include "BrReportTree.h"
+#include "EmsTestGui.h"
 #include "EmsTestSupport.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QPrinter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -233,6 +237,42 @@ private slots:
         QCOMPARE(bad.PageCount(), 0);
         closePreview(form);
         QVERIFY(form.isNull());
+    }
+
+    void previewFitsTheScreenAndALandscapePage_data()
+    {
+        QTest::addColumn<QString>("orientation");
+        QTest::addColumn<bool>("fitted");
+        QTest::newRow("portrait") << QStringLiteral("portrait") << false;
+        QTest::newRow("landscape") << QStringLiteral("landscape") << true;
+    }
+
+    void previewFitsTheScreenAndALandscapePage()
+    {
+        QFETCH(QString, orientation);
+        QFETCH(bool, fitted);
+        QSettings().remove(QStringLiteral("Preview/Size"));
+        auto report = std::make_unique<TfrReport>();
+        report->LoadFromXml(QStringLiteral("<report title=\"Pagina\" orientation=\"%1\"><title "
+                                           "height=\"8\"><text left=\"0\" top=\"0\" width=\"100\" "
+                                           "height=\"6\">Testo</text></title></report>")
+                                .arg(orientation));
+        QVERIFY(report->PrepareReport());
+        TfrPreviewForm form(std::move(report));
+        const QRect screen = form.screen()->availableGeometry();
+        QVERIFY(form.width() <= screen.width() && form.height() <= screen.height());
+        form.show();
+        QApplication::processEvents();
+        QCOMPARE(form.Zoom() < 1.0, fitted);
+        QCOMPARE(form.findChild<QComboBox *>(QStringLiteral("cbZoom"))->currentIndex() == 0, fitted);
+        QVERIFY(form.findChild<QLineEdit *>(QStringLiteral("edFind"))->width() >= 160);
+        EmsTest::Picture(&form, QStringLiteral("preview-") + orientation);
+        // The size the user leaves it at is the next one's.
+        form.resize(700, 500);
+        form.reject();
+        TfrPreviewForm next(std::make_unique<TfrReport>());
+        QCOMPARE(next.size(), QSize(700, 500).boundedTo(screen.size()));
+        QSettings().remove(QStringLiteral("Preview/Size"));
     }
 
     void printsThroughAPrinter()

@@ -15,12 +15,19 @@
 #include "EmsMConn.h"
 #include "EmsMParams.h"
 #include "EmsMRpt.h"
+#include "EmsFCand.h"
+#include "EmsRCandList.h"
+#include "EmsTestGui.h"
 #include "EmsTestProgram.h"
 #include "EmsTestSupport.h"
 #include "EmsUReports.h"
 #include "EmsURptUtil.h"
 
+#include <QAbstractScrollArea>
 #include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -103,6 +110,38 @@ private slots:
         QCOMPARE(fmEmsMain->MDIChildCount(), 2);
         QVERIFY(FindFormByCaption(QStringLiteral("Anagrafica Candidato")));
         fmEmsMain->grab().save(EmsTest::BinaryDir() + QStringLiteral("/ems-main-candidati.png"));
+
+        // Opened on each screen size, the window fits the area and its exam data need no
+        // scrolling sideways.
+        for (const QSize &screen : EmsTest::ScreenSizes()) {
+            const auto subs = fmEmsMain->mdiArea->subWindowList();
+            for (QMdiSubWindow *s : subs)
+                s->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            fmEmsMain->resize(screen);
+            QApplication::processEvents();
+            QVERIFY(dmEmsAtt->xafCand->Execute());
+            auto *cand = qobject_cast<TfmEmsCand *>(
+                FindFormByCaption(QStringLiteral("Anagrafica Candidato")));
+            QVERIFY(cand);
+            cand->frEmsCandListCand->ShowDetail();
+            QApplication::processEvents();
+            cand->frEmsCandListCand->PageControl1->setCurrentIndex(2); // Dati esame
+            QApplication::processEvents();
+            const QString tag = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+            EmsTest::Picture(fmEmsMain, QStringLiteral("ems-main-dati-esame-") + tag, false);
+            QMdiSubWindow *sub = fmEmsMain->mdiArea->activeSubWindow();
+            QVERIFY(sub);
+            QVERIFY(fmEmsMain->mdiArea->viewport()->rect().contains(sub->geometry()));
+            const QStringList problems = EmsTest::GeometryProblems(cand);
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+            const auto areas = cand->findChildren<QAbstractScrollArea *>();
+            for (QAbstractScrollArea *a : areas) {
+                if (a->isVisibleTo(cand) && !a->inherits("QAbstractItemView")
+                    && !a->inherits("QPlainTextEdit") && !a->inherits("QTextEdit"))
+                    QVERIFY2(!a->horizontalScrollBar()->isVisible(), qPrintable(tag));
+            }
+        }
     }
 
     void statementsFollowTheParameters()
