@@ -91,7 +91,10 @@ void TdmEmsParams::xpmBruParamsWriteParam(QObject *editor, TBrParamItem *param,
                                           bool &defaultProcessing)
 {
     if (is(param, "EMSP_ClassiTerminali")) {
-        xgvmGlobalVar().SetValues(QStringLiteral("EMSP_ClassiTerminali"), param->Value);
+        // The parameter takes the global value's text (empty when it is null) and is stored.
+        const QVariant v = xgvmGlobalVar().GetValues(QStringLiteral("EMSP_ClassiTerminali"));
+        xpmBruParams->SetStoredValue(param->Key,
+                                     BrVariant::IsNull(v) ? QString() : BrVariant::ToString(v));
         defaultProcessing = false;
     } else if (is(param, "EMSP_DefaultVotiProfile")) {
         auto *combo = qobject_cast<QComboBox *>(editor);

@@ -87,8 +87,8 @@ QString TfmEmsCand::CandidatesSelect()
         "PST.sPstLDesc, PST.sPstSDesc, PST.iIndId, IND.sIndLDesc, IND.sIndSDesc, "
         "DPL.sDplSDesc, DPL.sDplLDesc, CST.iCstId, CST.sCstSDesc, CMM.sCmmDenom, TCur.bCurCaratt, "
         "TANACAG.sAnaCagCode, "
-        "(SELECT FIRST 1 CASE WHEN STA.iStaId = 1 AND STA.sStaCee = 'CEE' THEN 'I' "
-        "WHEN STA.iStaId <> 1 AND STA.sStaCee = 'CEE' THEN 'E' ELSE 'N' END "
+        "(SELECT FIRST 1 CAST(CASE WHEN STA.iStaId = 1 AND STA.sStaCee = 'CEE' THEN 'I' "
+        "WHEN STA.iStaId <> 1 AND STA.sStaCee = 'CEE' THEN 'E' ELSE 'N' END AS VARCHAR(1)) "
         "FROM TAnaCitt AC INNER JOIN TSta_Stati STA ON STA.iStaId = AC.iStaId "
         "WHERE AC.iAnaId = ANA.iAnaId) AS Citt "
         "FROM TCan_Candidati CAN "
@@ -152,6 +152,7 @@ void TfmEmsCand::FormCreate()
     q->AutoBuildSQL = false;
     q->SetConnection(qqoBrGlobConn());
     q->KeyFieldName = QStringLiteral("iCanId");
+    q->RefreshAfterPost = true; // "Pos" and the other looked-up texts of a changed candidate
     q->SetCommandText(CandidatesSelect());
     q->SQLInsert.Clear();
     q->SQLDelete.Clear();

@@ -18,3 +18,22 @@ int EmsWrittenMaxType(TEmsExamRule rule, int test);
 int EmsInterviewMaxType(TEmsExamRule rule);
 // The maximum of the school credits the rule gives ("/ 25", "/ 40", "/ 60").
 int EmsCreditMax(TEmsExamRule rule);
+
+class QString;
+
+// A SQL expression giving, for the stored score type in typeExpr, the type whose ITVTMAX is its
+// maximum under the rule (the written tests and the interview take their rule's types).
+QString EmsMaxTypeSql(TEmsExamRule rule, const QString &typeExpr);
+
+// The final score of a candidate as the reports, the career export and the outcome read it: the
+// stored final score (type 7) when above 0, else EmsScoreSumSql. canIdExpr is a column or a
+// parameter naming the candidate (TCan_Candidati.iCanId); the result is an integer expression.
+QString EmsFinalScoreSql(const QString &canIdExpr);
+// The sum of all the candidate's scores (VCvtTvt) plus the credits and the credit integrations
+// of every situation of the same pupil that starts no later than the candidate's situation;
+// each missing sum counts 0.
+QString EmsScoreSumSql(const QString &canIdExpr);
+// EmsFinalScoreSql for one candidate, on the global connection (0 for no candidate).
+int EmsFinalScore(int canId);
+// A candidate passes with a final score of 60 or more.
+inline bool EmsPassed(int finalScore) { return finalScore >= 60; }

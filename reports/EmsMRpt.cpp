@@ -7,7 +7,9 @@
 #include "BrReport.h"
 #include "BrReportTree.h"
 #include "BrSQLConnection.h"
+#include "BrSqlErrors.h"
 #include "BrSqlParams.h"
+#include "EmsUExamRule.h"
 #include "EmsUUtil.h"
 
 #include <QDate>
@@ -474,7 +476,23 @@ void TdmEmsRpt::DataModuleCreate()
 
 QString TdmEmsRpt::Statement(const QString &component)
 {
+    if (component == QLatin1String("qquCvt"))
+        return ScoresStatement(EmsCurrentExamRule());
     return statements().value(component);
+}
+
+QString TdmEmsRpt::ScoresStatement(TEmsExamRule rule)
+{
+    // The maxima of the candidate's exam rule, the additional points under the scores frame's
+    // own name, and the final score as the reports read it.
+    return QStringLiteral(
+               "SELECT V.ITVTID, V.ITVTORDINE, CAST(IIF(V.ITVTID = 6, 'Punteggio aggiuntivo', "
+               "V.STVTDESC) AS VARCHAR(100)) AS STVTDESC, V.ITVTMIN, COALESCE((SELECT MX.ITVTMAX "
+               "FROM TTVT_TIPOVOTO MX WHERE MX.ITVTID = %1), V.ITVTMAX) AS ITVTMAX, V.ICVTID, "
+               "IIF(V.ITVTID = 7, %2, V.ICVTVOTO) AS ICVTVOTO, V.ICANID FROM VCVTTVT V "
+               "WHERE V.ICANID = :ICANID ORDER BY V.ICANID, V.ITVTORDINE")
+        .arg(EmsMaxTypeSql(rule, QStringLiteral("V.ITVTID")),
+             EmsFinalScoreSql(QStringLiteral("V.ICANID")));
 }
 
 void TdmEmsRpt::SetQuerySQL(TEmsRptQuery *query, const QString &statement, TBrFieldType type)
@@ -488,7 +506,7 @@ void TdmEmsRpt::SetQuerySQL(TEmsRptQuery *query, const QString &statement, TBrFi
     if (connection && connection->Connected()) {
         QSqlQuery check(connection->Database());
         if (!check.prepare(BrParseSql(query->CommandText()).Positional))
-            throw EBrDatabaseError(check.lastError().text(), query->CommandText());
+            throw EBrDatabaseError(BrSqlErrorText(check.lastError()), query->CommandText());
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BrQueryCollection.h"
+#include "EmsUExamRule.h"
 
 #include <QObject>
 #include <QString>
@@ -90,6 +91,8 @@ public:
     QList<TEmsRptQuery *> DataSets() const { return m_all; }
     // The statements as they are set (for the column checks).
     static QString Statement(const QString &component);
+    // The statement of qquCvt under an exam rule.
+    static QString ScoresStatement(TEmsExamRule rule);
 
 private:
     void DataModuleCreate();

@@ -3,6 +3,7 @@
 #include "BrExceptions.h"
 #include "BrSQLConnection.h"
 #include "EmsMRpt.h"
+#include "EmsUExamRule.h"
 
 TEmsFunctionLibrary::TEmsFunctionLibrary() : m_query(new TBrQueryCollection)
 {
@@ -99,6 +100,14 @@ QString TEmsFunctionLibrary::ExtractCandidateScore(const QString &code)
     m_query->ParamByName(QStringLiteral("iCanId"))
         ->SetAsInteger(BrVariant::ToInt(currentValue(m->qquCvt, QStringLiteral("iCanId"))));
     m_query->ParamByName(QStringLiteral("sRecCode"))->SetAsString(code);
+    // The code of the final score prints the final score as the reports read it.
+    const QVariant type = qqoBrGlobConn()->SelectValue(
+        QStringLiteral("SELECT FIRST 1 ITVTID FROM TTVT_TIPOVOTO WHERE UPPER(TRIM(STVTSDESC)) = "
+                       "UPPER(TRIM(:C)) ORDER BY ITVTID"),
+        {{QStringLiteral("C"), code}});
+    if (!type.isNull() && type.toInt() == 7)
+        return QString::number(
+            EmsFinalScore(m_query->ParamByName(QStringLiteral("iCanId"))->AsInteger()));
     m_query->Open();
     const QString v = m_query->IsEmpty() || m_query->Fields(0)->IsNull()
                           ? QStringLiteral("0")

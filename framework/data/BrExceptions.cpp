@@ -13,8 +13,6 @@ struct TBrEngineErrorText
 
 // The first fragment found in the engine's text chooses the sentence.
 const TBrEngineErrorText kEngineErrors[] = {
-    {"user name and password are not defined", "Nome utente o password non validi."},
-    {"no permission for", "L'utente non ha i diritti necessari per questa operazione."},
     {"shutdown", "Il database è chiuso (shutdown): riprovare quando sarà di nuovo disponibile."},
     {"unable to complete network request",
      "Il server del database non è raggiungibile: controllare il nome del server, la porta e la "
@@ -28,10 +26,6 @@ const TBrEngineErrorText kEngineErrors[] = {
     {"\"lock\" operation", "Il file del database è bloccato: è già in uso da un altro programma."},
     {"device or resource busy",
      "Il file del database è bloccato: è già in uso da un altro programma."},
-    {"lock conflict", "I dati sono in modifica da un altro utente: riprovare tra poco."},
-    {"deadlock", "I dati sono in modifica da un altro utente: riprovare tra poco."},
-    {"update conflicts with concurrent update",
-     "I dati sono in modifica da un altro utente: riprovare tra poco."},
     {"no such file or directory", "Il file del database non esiste o non è raggiungibile."},
     {"permission denied", "Il file del database non è accessibile: permessi insufficienti."},
     {"not a valid database", "Il file indicato non è un database."},

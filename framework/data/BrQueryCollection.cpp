@@ -2,6 +2,7 @@
 
 #include "BrExceptions.h"
 #include "BrSQLConnection.h"
+#include "BrSqlErrors.h"
 #include "BrSqlParams.h"
 #include "BrTransaction.h"
 
@@ -339,7 +340,7 @@ void TBrQueryCollection::InternalFetch(int count)
             SetAllFetched(true);
             m_cursor.reset();
             if (err.isValid())
-                throw EBrDatabaseError(err.text(), m_commandText);
+                throw EBrDatabaseError(BrSqlErrorText(err), m_commandText);
             return;
         }
         Row row(n);

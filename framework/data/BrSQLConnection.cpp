@@ -2,6 +2,7 @@
 
 #include "BrExceptions.h"
 #include "BrFirebird.h"
+#include "BrSqlErrors.h"
 #include "BrSqlParams.h"
 
 #include <QAtomicInt>
@@ -80,11 +81,14 @@ void TBrSQLConnection::Open(const QString &user, const QString &password)
         db.setPassword(password);
         db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
         if (!db.open()) {
-            const QString why = BrEngineErrorText(db.lastError().text());
+            const QSqlError error = db.lastError();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_name);
-            throw EBrError(
-                QStringLiteral("Connessione al database %1 non riuscita:\n%2").arg(DatabaseName, why));
+            if (BrIsLoginRefused(error))
+                throw EBrError(QStringLiteral("Accesso al database %1 negato.\n%2")
+                                   .arg(DatabaseName, BrSqlErrorText(error)));
+            throw EBrError(QStringLiteral("Connessione al database %1 non riuscita:\n%2")
+                               .arg(DatabaseName, BrSqlErrorText(error)));
         }
         db.setPassword(QString()); // not kept once attached
     }
@@ -106,12 +110,18 @@ void TBrSQLConnection::checkVersions()
     QSqlQuery q(Database());
     if (!q.prepare(QStringLiteral("SELECT sYVerDBVersion, sYVerAppVersionMin, lYVerManutenzione "
                                   "FROM TYVER_VERSIONE WHERE sYVerCodice = ?"))) {
+        // A user the school gave no rights is told so, and may log in as someone else.
+        if (BrIsPermissionDenied(q.lastError()))
+            throw EBrError(BrSqlErrorText(q.lastError(), UserName));
         throw EBrVersionError(QStringLiteral(
             "Il database %1 non contiene la tabella delle versioni: non è un database del "
             "programma.").arg(DatabaseName));
     }
     q.addBindValue(code);
-    if (!q.exec() || !q.next())
+    const bool ran = q.exec();
+    if (!ran && BrIsPermissionDenied(q.lastError()))
+        throw EBrError(BrSqlErrorText(q.lastError(), UserName));
+    if (!ran || !q.next())
         throw EBrVersionError(QStringLiteral("Il database non è predisposto per l'applicazione %1.")
                            .arg(code));
     const QString dbVersion = q.value(0).toString().trimmed();
@@ -189,7 +199,7 @@ QSqlQuery *TBrSQLConnection::PreparedInTransaction(const QString &positionalSql)
     auto q = std::make_unique<QSqlQuery>(Database());
     q->setForwardOnly(true);
     if (!q->prepare(positionalSql))
-        throw EBrDatabaseError(q->lastError().text(), positionalSql);
+        throw EBrDatabaseError(BrSqlErrorText(q->lastError()), positionalSql);
     QSqlQuery *raw = q.get();
     m_prepared.emplace(positionalSql, std::move(q));
     return raw;
@@ -206,7 +216,7 @@ void TBrSQLConnection::Commit()
     m_transactionId = 0;
     if (!ok)
         throw EBrError(QStringLiteral("Conferma della transazione non riuscita:\n%1")
-                           .arg(db.lastError().text()));
+                           .arg(BrSqlErrorText(db.lastError())));
 }
 
 void TBrSQLConnection::Rollback()
@@ -260,7 +270,7 @@ QVariant TBrSQLConnection::SelectValue(const QString &sql, const QVariantHash &p
     if (!q.next()) {
         // An error raised while fetching (a selectable procedure's exception) is an error.
         if (q.lastError().isValid())
-            throw EBrDatabaseError(q.lastError().text(), sql);
+            throw EBrDatabaseError(BrSqlErrorText(q.lastError()), sql);
         return {};
     }
     return q.value(0);
@@ -275,7 +285,7 @@ int TBrSQLConnection::NewId(const QString &tableName)
         local = QSqlQuery(Database());
         local.setForwardOnly(true);
         if (!local.prepare(sql))
-            throw EBrDatabaseError(local.lastError().text(), sql);
+            throw EBrDatabaseError(BrSqlErrorText(local.lastError()), sql);
         q = &local;
     }
     q->bindValue(0, tableName.toUpper());

@@ -1,6 +1,7 @@
 #include "BrSqlParams.h"
 
 #include "BrExceptions.h"
+#include "BrSqlErrors.h"
 
 #include <QSqlError>
 
@@ -94,7 +95,7 @@ void BrExecPrepared(QSqlQuery &q, const TBrParsedSql &parsed, const QString &sql
                     const TBrParamBinder &binder)
 {
     if (!q.prepare(parsed.Positional))
-        throw EBrDatabaseError(q.lastError().text(), sql);
+        throw EBrDatabaseError(BrSqlErrorText(q.lastError()), sql);
     BrBindExec(q, parsed, sql, binder);
 }
 
@@ -110,5 +111,5 @@ void BrBindExec(QSqlQuery &q, const TBrParsedSql &parsed, const QString &sql,
         q.bindValue(i, v);
     }
     if (!q.exec())
-        throw EBrDatabaseError(q.lastError().text(), sql);
+        throw EBrDatabaseError(BrSqlErrorText(q.lastError()), sql);
 }

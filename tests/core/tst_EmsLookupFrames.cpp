@@ -38,6 +38,14 @@ private slots:
         QVERIFY(f.xacDelete->Locked());
     }
 
+    // No statement writes the description: its edit is read-only.
+    void positionDescriptionIsReadOnly()
+    {
+        TfrEmsSimpleTabCst f;
+        QVERIFY(f.BrDBEdit1->ReadOnly());
+        QVERIFY(!f.BrDBEdit2->ReadOnly());
+    }
+
     void typeIsSentFromTheCheckBox()
     {
         TfrEmsSimpleTabCst f;
@@ -99,6 +107,10 @@ private slots:
         QVERIFY(f.xelFunzione->SetKeyValue(2));
         f.xqcTcoIne->Post();
         QCOMPARE(value(QStringLiteral("SELECT IINEID FROM TTCO_TIPOCOMM WHERE STCODESC = 'Esterno aggiunto'")).toInt(), 2);
+        // The grid shows the new function's description once the row is read again.
+        QTRY_COMPARE(f.xqcTcoIne->FieldByName(QStringLiteral("SINEDESC"))->AsString(),
+                     value(QStringLiteral("SELECT SINEDESC FROM TINE_INTEST WHERE IINEID = 2")).toString());
+        QCOMPARE(f.xqcTcoIne->FieldByName(QStringLiteral("STCODESC"))->AsString(), QStringLiteral("Esterno aggiunto"));
 
         TfmBrSearch *form = f.xelFunzione->CreateSearchForm();
         QVERIFY(form);

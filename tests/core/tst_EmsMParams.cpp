@@ -1,9 +1,12 @@
 // The program parameters: the three handlers whose handling differs from the framework's.
+#include "BrDialogs.h"
+#include "BrExceptions.h"
 #include "BrGlobalVar.h"
 #include "EmsMParams.h"
 #include "EmsTestSupport.h"
 
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QTest>
 
 class tst_EmsMParams : public QObject
@@ -110,6 +113,51 @@ private slots:
         QCOMPARE(p->Value, QStringLiteral("5A;5B"));
         QCOMPARE(xgvmGlobalVar().GetValues(QStringLiteral("EMSP_ClassiTerminali")).toString(),
                  QStringLiteral("5A;5B"));
+        // Writing copies the global value into the parameter and the store, not the other way.
+        const QString key = QStringLiteral("EMSP_ClassiTerminali");
+        for (const QVariant &global : {QVariant(QStringLiteral("5C")), QVariant()}) {
+            xgvmGlobalVar().SetValues(key, global);
+            flag = true;
+            emit m.xpmBruParams->WriteParam(nullptr, p, flag);
+            QVERIFY(!flag);
+            QCOMPARE(p->Value, global.toString());
+            QCOMPARE(m.xpmBruParams->StoredValue(key).toString(), global.toString());
+        }
+    }
+
+    // A stored id that is not a whole number is not published: the user is told and offered
+    // the dialog; the dialog cannot store one either.
+    void idThatIsNotANumber()
+    {
+        auto *dialogs = TBrScriptedDialogs::Install();
+        int runs = 0;
+        TBrParamManager::SetDialogRunner([&runs](TBrParamManager &) {
+            ++runs;
+            return false;
+        });
+        auto restore = qScopeGuard([this] {
+            TBrParamManager::SetDialogRunner(nullptr);
+            c->ExecSQL(QStringLiteral("DELETE FROM TYPRM_PARAMETRI WHERE sYPrmChiave = 'BRUP_DwgId'"));
+        });
+        c->ExecSQL(QStringLiteral("DELETE FROM TYPRM_PARAMETRI WHERE sYPrmChiave = 'BRUP_DwgId'"));
+        c->ExecSQL(QStringLiteral("INSERT INTO TYPRM_PARAMETRI VALUES (900, 'BR', 'BRUP_DwgId', "
+                                  "'1 OR 1=1')"));
+        TdmEmsParams m;
+        m.xpmBruParams->SetConnection(c.get());
+        dialogs->Answers << int(mrYes);
+        m.xpmBruParams->Load();
+        QVERIFY(xgvmGlobalVar().GetValues(QStringLiteral("BRUP_DwgId")).isNull());
+        QCOMPARE(m.xpmBruParams->InvalidParams(), QStringList{QStringLiteral("Sede di lavoro")});
+        QCOMPARE(dialogs->Messages.size(), 1);
+        QVERIFY2(dialogs->LastText().contains(QStringLiteral("Sede di lavoro")), qPrintable(dialogs->LastText()));
+        QCOMPARE(runs, 1);
+        QVERIFY_THROWS_EXCEPTION(EBrError, m.xpmBruParams->SetStoredValue(QStringLiteral("BRUP_DwgId"),
+                                                                          QStringLiteral("2; DROP")));
+        QCOMPARE(m.xpmBruParams->StoredValue(QStringLiteral("BRUP_DwgId")).toString(),
+                 QStringLiteral("1 OR 1=1"));
+        m.xpmBruParams->SetStoredValue(QStringLiteral("BRUP_DwgId"), QStringLiteral("2"));
+        QCOMPARE(xgvmGlobalVar().GetValues(QStringLiteral("BRUP_DwgId")).toInt(), 2);
+        QVERIFY(m.xpmBruParams->InvalidParams().isEmpty());
     }
 
     void otherParametersAreTheFrameworks()

@@ -27,6 +27,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <csignal>
+
 namespace {
 // Stand-ins for windows of the exam part, so that the catalogue's behaviour can be checked here.
 class TStandInCand : public TfmBrChildDB
@@ -312,6 +314,77 @@ private slots:
         QCOMPARE(refreshed, 1);
         QCOMPARE(fmEmsMain->Panels(2)->Text(), QStringLiteral("2025/2026"));
         QCOMPARE(xgvmGlobalVar().GetValues(QStringLiteral("BRUP_AnsId")).toInt(), 56);
+    }
+
+    // The link bar's button runs the catalogue item: refused with a window open, and the status
+    // bar and the report statements follow the new year.
+    void linkBarParametersRunTheCatalogueItem()
+    {
+        storeYearAndSeat(QStringLiteral("2026"), QStringLiteral("1"));
+        start();
+        login();
+        fmEmsMain->show();
+        fmEmsMain->FormActivate();
+        int refreshed = 0;
+        dmEmsAtt->OnRefreshReportSQL = [&] { ++refreshed; };
+        onDialog = [](TBrParamManager &m) { m.SetStoredValue(QStringLiteral("BRUP_AnsId"), QStringLiteral("2025")); };
+        QVERIFY(dmEmsAtt->xafCand->Execute());
+        fmEmsMain->lkMain->acParams->trigger();
+        QCOMPARE(dialogs->LastText(),
+                 QStringLiteral("Bisogna chiudere tutte le finestre attive per modificare i parametri"));
+        QCOMPARE(dialogRuns, 0);
+        QCOMPARE(fmEmsMain->Panels(2)->Text(), QStringLiteral("2026/2027"));
+        fmEmsMain->mdiArea->closeAllSubWindows();
+        fmEmsMain->lkMain->acParams->trigger();
+        QCOMPARE(dialogRuns, 1);
+        QCOMPARE(refreshed, 1);
+        QCOMPARE(fmEmsMain->Panels(2)->Text(), QStringLiteral("2025/2026"));
+        QCOMPARE(xgvmGlobalVar().GetValues(QStringLiteral("BRUP_AnsId")).toInt(), 56);
+    }
+
+    // A step between the login and the catalogue that fails (here the parameter dialog's list
+    // of score profiles): the error is shown and the program ends.
+    void startUpErrorEndsTheProgram()
+    {
+        storeYearAndSeat(QString(), QString());
+        start();
+        login();
+        fmEmsMain->show();
+        onDialog = [](TBrParamManager &m) {
+            bool def = true;
+            TBrParamItem *p = m.FindParam(QStringLiteral("EMSP_DefaultVotiProfile"));
+            auto c = EmsTest::Connect(m.Connection()->DatabaseName, false);
+            c->ExecSQL(QStringLiteral("SELECT no_such_column FROM TPRV_PROFILOVOTI"));
+            emit m.FillListParam(nullptr, p, def);
+        };
+        fmEmsMain->FormActivate();
+        QVERIFY(fmEmsMain->StartFailed());
+        QVERIFY(!fmEmsMain->CatalogueBuilt());
+        QVERIFY2(dialogs->LastText().contains(QStringLiteral("NO_SUCH_COLUMN"), Qt::CaseInsensitive),
+                 qPrintable(dialogs->LastText()));
+        QTRY_VERIFY(!fmEmsMain->isVisible()); // closed by the posted message
+        const int shown = dialogs->Messages.size();
+        fmEmsMain->FormActivate(); // nothing more happens
+        QCOMPARE(dialogs->Messages.size(), shown);
+    }
+
+    // SIGTERM after the login (the engine attached): the program ends as "Esci" does.
+    void sigtermAfterTheLoginEndsTheProgram()
+    {
+        storeYearAndSeat(QStringLiteral("2026"), QStringLiteral("1"));
+        start();
+        int ended = 0;
+        BrInstallTerminationHandler(fmEmsMain, [&ended] { ++ended; });
+        login();
+        fmEmsMain->show();
+        fmEmsMain->FormActivate();
+        QVERIFY(fmEmsMain->CatalogueBuilt());
+        QVERIFY(dmEmsAtt->xafCand->Execute());
+        ::raise(SIGTERM);
+        QTRY_COMPARE(ended, 1);
+        QVERIFY(!fmEmsMain->isVisible());
+        QCOMPARE(fmEmsMain->MDIChildCount(), 0);
+        QVERIFY(dmEmsConn->xqoMain->Connected());
     }
 
     void lookupEditorsFromTheCatalogue()

@@ -16,6 +16,7 @@
 #include "ExamTestHelpers.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 
@@ -360,6 +361,45 @@ private slots:
         QCOMPARE(f->xqcCand->State(), dsBrowse);
         QVERIFY(f->xqcCand->IsEmpty());
         QVERIFY2(dlg->Messages.isEmpty(), qPrintable(dlg->LastText()));
+    }
+
+    // The citizenship letter comes back as the letter alone, and a changed position shows its
+    // own letter in the grid once posted.
+    void citizenshipLetterAndPositionAfterAPost()
+    {
+        auto w = open();
+        TfrEmsCandList *f = w->frEmsCandListCand;
+        TBrQueryCollection *q = f->xqcCand;
+        q->FetchAll();
+        QStringList letters;
+        for (q->First(); !q->Eof(); q->Next()) {
+            const QString l = q->FieldByName(QStringLiteral("Citt"))->AsString();
+            if (!letters.contains(l))
+                letters << l;
+        }
+        QVERIFY(letters.contains(QStringLiteral("I")));
+        for (const QString &l : std::as_const(letters))
+            QVERIFY2(QStringList({"E", "I", "N"}).contains(l), qPrintable(QLatin1Char('"') + l + QLatin1Char('"')));
+        q->First();
+        const int canId = q->FieldByName(QStringLiteral("iCanId"))->AsInteger();
+        const int cst = q->FieldByName(QStringLiteral("iCstId"))->AsInteger();
+        const int other = cst == 2 ? 1 : 2;
+        auto restore = qScopeGuard([&] {
+            c->ExecSQL(QStringLiteral("UPDATE TCan_Candidati SET iCstId = :s WHERE iCanId = :c"),
+                       {{QStringLiteral("s"), cst}, {QStringLiteral("c"), canId}});
+        });
+        const QString letter = c->SelectValue(QStringLiteral(
+            "SELECT SCSTSDESC FROM TCST_CANDSTATUS WHERE ICSTID = :s"), {{QStringLiteral("s"), other}}).toString();
+        auto *pos = w->findChild<TBrDBLookupEdit *>(QStringLiteral("xelPos"));
+        QVERIFY(pos);
+        q->Edit();
+        QVERIFY(pos->SetKeyValue(other));
+        q->Post();
+        QCOMPARE(Int(c.get(), QStringLiteral("SELECT iCstId FROM TCan_Candidati WHERE iCanId = :c"),
+                     {{QStringLiteral("c"), canId}}), other);
+        QTRY_COMPARE(q->FieldByName(QStringLiteral("sCstSDesc"))->AsString(), letter);
+        QCOMPARE(q->FieldByName(QStringLiteral("iCanId"))->AsInteger(), canId);
+        QCOMPARE(f->grFrame->Model()->data(f->grFrame->Model()->index(q->RecNo() - 1, 0)).toString(), letter);
     }
 
     void lookupsAndTheSimpleTableDialog_data()

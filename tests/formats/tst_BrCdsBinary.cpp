@@ -192,6 +192,19 @@ private slots:
         QCOMPARE(ds.AsString(2, QStringLiteral("sNome")), QStringLiteral("Quattro"));
     }
 
+    void modifiedThenDeletedIsNotShown()
+    {
+        // Row 2 original of row 3, whose version was deleted after the change.
+        Bytes b = candidatesHeader(3, {3, 2, 10});
+        const QDateTime ts(QDate(2024, 6, 1), QTime(9, 0));
+        row(b, 0, 0, 1, "Uno", false, QDate(2024, 1, 1), ts, 1, "a");
+        row(b, 1, 0, 2, "Due", false, QDate(2024, 1, 2), ts, 2, "b");
+        row(b, 10, quint16(0x2AA2), 0, "Due bis", false, QDate(), QDateTime(), 0, "");
+        const TBrClientDataSet ds = TBrClientDataSet::LoadFromBytes(b.b, "Can.cds");
+        QCOMPARE(ds.RecordCount(), 1);
+        QCOMPARE(ds.AsString(0, QStringLiteral("sNome")), QStringLiteral("Uno"));
+    }
+
     void deltaWithoutChangeLog()
     {
         // A delta packet: the original followed by its modified version, no change log.

@@ -130,6 +130,23 @@ private slots:
         QCOMPARE(ds.AsInteger(1, QStringLiteral("iCanId")), 3);
     }
 
+    void modifiedThenDeletedIsNotShown()
+    {
+        // Row 2 original of row 3, whose version was deleted after the change.
+        const QByteArray xml =
+            "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA>"
+            "<FIELDS><FIELD attrname=\"iCanId\" fieldtype=\"i4\"/>"
+            "<FIELD attrname=\"iPrvId\" fieldtype=\"i4\"/></FIELDS>"
+            "<PARAMS CHANGE_LOG=\"3 2 10\"/></METADATA><ROWDATA>"
+            "<ROW iCanId=\"1\" iPrvId=\"1\"/>"
+            "<ROW RowState=\"1\" iCanId=\"2\" iPrvId=\"1\"/>"
+            "<ROW RowState=\"10\" iCanId=\"2\" iPrvId=\"5\"/>"
+            "</ROWDATA></DATAPACKET>";
+        const TBrClientDataSet ds = load(xml, QStringLiteral("can.xml"));
+        QCOMPARE(ds.RecordCount(), 1);
+        QCOMPARE(ds.AsInteger(0, QStringLiteral("iCanId")), 1);
+    }
+
     void refused_data()
     {
         QTest::addColumn<QByteArray>("bytes");

@@ -4,6 +4,9 @@
 #include "EmsTestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QtEndian>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -122,6 +125,112 @@ private slots:
         const QString target = tmp.filePath(QStringLiteral("lie"));
         QVERIFY_THROWS_EXCEPTION(EBrError, z.Extract(QStringLiteral("*"), target));
         QVERIFY(!QFile::exists(target + QStringLiteral("/lie.txt")));
+    }
+
+    // A damaged later entry: the files already in the folder stay as they were, and no staging
+    // folder is left behind.
+    void damagedLaterEntryLeavesTheTargetAsItWas()
+    {
+        const QString base = tmp.filePath(QStringLiteral("damaged"));
+        const QString target = base + QStringLiteral("/target");
+        QDir().mkpath(target);
+        EmsTest::WriteFile(target + QStringLiteral("/a.txt"), "old a");
+        EmsTest::WriteFile(target + QStringLiteral("/b.txt"), "old b");
+        const QString zipPath = base + QStringLiteral("/d.zip");
+        rawZip(zipPath, {{"a.txt", "new a"}, {"b.txt", QByteArray(3000, 'b')}});
+        // Break the checksum of the second entry, in its local header and the central directory.
+        QFile f(zipPath);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray data = f.readAll();
+        const int central = data.lastIndexOf(QByteArray("PK\x01\x02", 4));
+        QVERIFY(central > 0);
+        const quint32 local = qFromLittleEndian<quint32>(data.constData() + central + 42);
+        for (int at : {central + 16, int(local) + 14})
+            data[at] = char(data.at(at) ^ 0x5a);
+        f.seek(0);
+        f.write(data);
+        f.close();
+        TZip z;
+        z.SetFilename(zipPath);
+        QVERIFY_THROWS_EXCEPTION(EBrError, z.Extract(QStringLiteral("*.txt"), target));
+        QCOMPARE(EmsTest::ReadFile(target + QStringLiteral("/a.txt")), QByteArray("old a"));
+        QCOMPARE(EmsTest::ReadFile(target + QStringLiteral("/b.txt")), QByteArray("old b"));
+        QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+        QCOMPARE(QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{QStringLiteral("d.zip"), QStringLiteral("target")}));
+        // A sound archive replaces them.
+        rawZip(zipPath, {{"a.txt", "new a"}, {"b.txt", "new b"}});
+        QCOMPARE(z.Extract(QStringLiteral("*.txt"), target).size(), 2);
+        QCOMPARE(EmsTest::ReadFile(target + QStringLiteral("/b.txt")), QByteArray("new b"));
+    }
+
+    // Entries each under the cap, too big together.
+    void totalSizeIsCapped()
+    {
+        const QString zipPath = tmp.filePath(QStringLiteral("total.zip"));
+        rawZip(zipPath, {{"1.txt", QByteArray(40000, 'a')}, {"2.txt", QByteArray(40000, 'b')},
+                         {"3.txt", QByteArray(40000, 'c')}});
+        TZip z;
+        z.SetFilename(zipPath);
+        z.MaxEntrySize = 50000;
+        z.MaxTotalSize = 100000;
+        const QString target = tmp.filePath(QStringLiteral("total"));
+        QVERIFY_THROWS_EXCEPTION(EBrError, z.Extract(QStringLiteral("*"), target));
+        QVERIFY(QDir(target).entryList(QDir::Files).isEmpty());
+        z.MaxTotalSize = 120000;
+        QCOMPARE(z.Extract(QStringLiteral("*"), target).size(), 3);
+    }
+
+    // Many entries: the check for repeated names does not grow with the square of their count.
+    // The last entry is refused, so the time is that of the checks alone.
+    void manyEntriesAreCheckedQuickly()
+    {
+        const QString zipPath = tmp.filePath(QStringLiteral("many.zip"));
+        QList<QPair<QByteArray, QByteArray>> entries;
+        for (int i = 0; i < 40000; ++i)
+            entries.append(qMakePair(QByteArray("f") + QByteArray::number(i) + ".txt", QByteArray()));
+        entries.append(qMakePair(QByteArray("../evil.txt"), QByteArray("x")));
+        rawZip(zipPath, entries);
+        TZip z;
+        z.SetFilename(zipPath);
+        QElapsedTimer t;
+        t.start();
+        const QString target = tmp.filePath(QStringLiteral("many"));
+        QVERIFY_THROWS_EXCEPTION(EBrError, z.Extract(QStringLiteral("*.txt"), target));
+        // The quadratic check took about 25 s on 40,000 names; the linear one well under 1 s.
+        QVERIFY2(t.elapsed() < 10000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(QDir(target).entryList(QDir::Files).isEmpty());
+    }
+
+    // Of two entries with one name (without regard to case) the first is written.
+    void firstOfARepeatedNameWins()
+    {
+        const QString zipPath = tmp.filePath(QStringLiteral("repeated.zip"));
+        rawZip(zipPath, {{"sub/F0.txt", "first"}, {"f0.TXT", "second"}});
+        TZip z;
+        z.SetFilename(zipPath);
+        const QString target = tmp.filePath(QStringLiteral("repeated"));
+        QCOMPARE(z.Extract(QStringLiteral("*.txt"), target).size(), 1);
+        QCOMPARE(EmsTest::ReadFile(target + QStringLiteral("/F0.txt")), QByteArray("first"));
+    }
+
+    // A link already in the target folder is neither written through nor replaced.
+    void linkInTheTargetIsNotFollowed()
+    {
+        const QString base = tmp.filePath(QStringLiteral("link"));
+        const QString target = base + QStringLiteral("/target");
+        QDir().mkpath(target);
+        const QString outside = base + QStringLiteral("/outside.txt");
+        EmsTest::WriteFile(outside, "keep");
+        QVERIFY(QFile::link(outside, target + QStringLiteral("/a.txt")));
+        const QString zipPath = base + QStringLiteral("/l.zip");
+        rawZip(zipPath, {{"b.txt", "b"}, {"a.txt", "through the link"}});
+        TZip z;
+        z.SetFilename(zipPath);
+        QVERIFY_THROWS_EXCEPTION(EBrError, z.Extract(QStringLiteral("*.txt"), target));
+        QCOMPARE(EmsTest::ReadFile(outside), QByteArray("keep"));
+        QVERIFY(QFileInfo(target + QStringLiteral("/a.txt")).isSymLink());
+        QVERIFY(!QFile::exists(target + QStringLiteral("/b.txt")));
     }
 };
 

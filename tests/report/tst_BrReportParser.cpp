@@ -125,6 +125,7 @@ void tst_BrReportParser::calc_data()
     QTest::newRow("and") << "(1 = 1) and (2 = 3)" << "0";
     QTest::newRow("or") << "1 = 2 or 2 = 2" << "1";
     QTest::newRow("not") << "not (1 = 2)" << "1";
+    QTest::newRow("not binds tighter than and") << "not 1 = 2 and 1 = 2" << "0";
     QTest::newRow("comparison binds tighter") << "1 = 1 and 2 = 2" << "1";
     QTest::newRow("bracket name") << "[fddCvt.ICVTVOTO] * 2" << "24";
     QTest::newRow("dotted name") << "fddCvt.ICVTVOTO + 1" << "13";

@@ -99,6 +99,25 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EBrError, tree.Template(4242));
     }
 
+    // A copy that cannot have a transaction of its own is refused, and nothing is left behind.
+    void copyWithoutATransactionIsRefused()
+    {
+        TBrReportTree tree(QStringLiteral("EMS"));
+        const int before = c->SelectValue(QStringLiteral("SELECT COUNT(*) FROM TYRpt_Report")).toInt();
+        QSqlDatabase db = c->Database();
+        QVERIFY(db.transaction()); // the driver's own, unknown to the connection object
+        QVERIFY(!c->InTransaction());
+        QVERIFY_THROWS_EXCEPTION(EBrError, tree.CopyReport(9057, QStringLiteral("Copia")));
+        db.rollback();
+        QCOMPARE(c->SelectValue(QStringLiteral("SELECT COUNT(*) FROM TYRpt_Report")).toInt(), before);
+        // Inside the caller's transaction the copy joins it.
+        QVERIFY(c->StartTransaction());
+        const int copy = tree.CopyReport(9057, QStringLiteral("Copia nella transazione"));
+        c->Rollback();
+        QCOMPARE(c->SelectValue(QStringLiteral("SELECT COUNT(*) FROM TYRpt_Report WHERE iYRptId = :I"),
+                                {{QStringLiteral("I"), copy}}).toInt(), 0);
+    }
+
     void schoolCopies()
     {
         TBrReportTree tree(QStringLiteral("EMS"));

@@ -11,6 +11,8 @@
 #include "EmsMRpt.h"
 #include "EmsTestSupport.h"
 
+#include <QScopeGuard>
+#include <QSet>
 #include <QtTest>
 
 namespace {
@@ -168,6 +170,84 @@ private slots:
         m->CloseReportDataSets();
         for (TEmsRptQuery *q : m->DataSets())
             QVERIFY(!q->Active());
+    }
+
+    // The pushes of the person and commission masters: as the candidate changes, each detail
+    // holds the rows of its master's current key (a broken push prints the previous person's
+    // places and debts).
+    void personAndCommissionPushes_data()
+    {
+        QTest::addColumn<QString>("master");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("qquANA birthplace") << "qquANA" << "qquSRPC" << "ISRPCID";
+        QTest::newRow("qquANA residence") << "qquANA" << "qquAnaRes" << "IANAID";
+        QTest::newRow("qquAnaSit debts") << "qquAnaSit" << "qquSitDeb" << "ISITID";
+        QTest::newRow("qquCmmCan members") << "qquCmmCan" << "qquCmmAna" << "ICMMID";
+        QTest::newRow("qquCmmCan classes") << "qquCmmCan" << "qquCmmClsPst" << "ICMMID";
+        QTest::newRow("qquCmmCan president") << "qquCmmCan" << "qquCmmPresidente" << "ICMMID";
+    }
+
+    void personAndCommissionPushes()
+    {
+        QFETCH(QString, master);
+        QFETCH(QString, detail);
+        QFETCH(QString, key);
+        auto find = [this](const QString &name) {
+            for (TEmsRptQuery *q : m->DataSets())
+                if (q->Name.compare(name, Qt::CaseInsensitive) == 0)
+                    return q;
+            return static_cast<TEmsRptQuery *>(nullptr);
+        };
+        TEmsRptQuery *mq = find(master);
+        TEmsRptQuery *dq = find(detail);
+        QVERIFY(mq && dq);
+        auto cleanup = qScopeGuard([this] { m->CloseReportDataSets(); });
+        m->qcdCand->Open();
+        mq->Open();
+        dq->Open();
+        // The rows a fresh query gives for a key, as text.
+        auto rowsFor = [&](const QVariant &value) {
+            TBrQueryCollection fresh;
+            fresh.SetConnection(c.get());
+            fresh.SetCommandText(dq->CommandText());
+            for (int i = 0; i < fresh.Params().Count(); ++i)
+                fresh.Params().Items(i)->SetValue(value);
+            fresh.Open();
+            QStringList out;
+            for (; !fresh.Eof(); fresh.Next()) {
+                QStringList row;
+                for (int f = 0; f < fresh.FieldCount(); ++f)
+                    row << fresh.Fields(f)->AsString();
+                out << row.join(QLatin1Char('|'));
+            }
+            return out;
+        };
+        auto rowsOf = [](TBrDataSet *ds) {
+            QStringList out;
+            for (ds->First(); !ds->Eof(); ds->Next()) {
+                QStringList row;
+                for (int f = 0; f < ds->FieldCount(); ++f)
+                    row << ds->Fields(f)->AsString();
+                out << row.join(QLatin1Char('|'));
+            }
+            return out;
+        };
+        QSet<QString> keys;
+        int withRows = 0;
+        for (int n = 0; n < 40 && !m->qcdCand->Eof(); ++n, m->qcdCand->Next()) {
+            QVERIFY(mq->Active() && dq->Active());
+            // Every row of a master with several (the situations of a person) pushes its key.
+            for (mq->First(); !mq->IsEmpty() && !mq->Eof(); mq->Next()) {
+                const QVariant value = mq->FieldByName(key)->Value();
+                keys.insert(value.toString());
+                const QStringList expected = rowsFor(value);
+                withRows += expected.isEmpty() ? 0 : 1;
+                QCOMPARE(rowsOf(dq), expected);
+            }
+        }
+        QVERIFY2(keys.size() >= 2, qPrintable(QStringList(keys.values()).join(QLatin1Char(','))));
+        QVERIFY(withRows > 0);
     }
 
     // A candidate whose class has no commission must not print the commission and president

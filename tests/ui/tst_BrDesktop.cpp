@@ -8,12 +8,14 @@
 #include "BrIcons.h"
 #include "BrMDIMain.h"
 #include "BrMemDataSet.h"
+#include "BrSqlErrors.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSqlError>
 #include <QTest>
 
 class tst_BrDesktop : public QObject
@@ -82,7 +84,7 @@ private slots:
         QTest::newRow("wrong password")
             << QStringLiteral("Your user name and password are not defined. Ask your database "
                               "administrator to set up a Firebird login. Unable to open database")
-            << QStringLiteral("Nome utente o password non validi.");
+            << QStringLiteral("Nome utente o password non validi");
         QTest::newRow("server down")
             << QStringLiteral("Unable to complete network request to host \"localhost\". Failed "
                               "to establish a connection.")
@@ -94,10 +96,10 @@ private slots:
                               "disponibile.");
         QTest::newRow("row in use")
             << QStringLiteral("lock conflict on no wait transaction deadlock")
-            << QStringLiteral("I dati sono in modifica da un altro utente: riprovare tra poco.");
+            << QStringLiteral("Un altro utente ha modificato gli stessi dati nel frattempo");
         QTest::newRow("no rights")
             << QStringLiteral("no permission for SELECT access to TABLE TCAN_CANDIDATI")
-            << QStringLiteral("L'utente non ha i diritti necessari per questa operazione.");
+            << QStringLiteral("L'utente non ha il permesso di lettura sulla tabella TCAN_CANDIDATI");
         QTest::newRow("other") << QStringLiteral("Dynamic SQL Error Token unknown") << QString();
     }
 
@@ -105,15 +107,15 @@ private slots:
     {
         QFETCH(QString, engine);
         QFETCH(QString, sentence);
-        const QString text = BrEngineErrorText(engine);
+        const QString text =
+            BrSqlErrorText(QSqlError(QString(), engine, QSqlError::ConnectionError));
         if (sentence.isEmpty()) {
             QCOMPARE(text, engine);
             return;
         }
-        QVERIFY2(text.startsWith(sentence + QStringLiteral("\n\n")), qPrintable(text));
-        QVERIFY(text.endsWith(engine));
-        // A database error carries the same text.
-        QVERIFY(EBrDatabaseError(engine, QStringLiteral("SELECT 1")).Message().startsWith(sentence));
+        // The sentence first, the engine's own text kept below it.
+        QVERIFY2(text.startsWith(sentence), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("\n\n") + engine));
     }
 
     void spareGridWidthGoesToCutTexts()

@@ -126,6 +126,7 @@ private slots:
         QTest::newRow("quote") << "dell'a" << QStringList{"Storia dell'arte"};
         QTest::newRow("percent") << "100%" << QStringList{"Sconto 100% garantito"};
         QTest::newRow("case") << "MATE" << QStringList{"Matematica"};
+        QTest::newRow("spaces around") << "  mate " << QStringList{"Matematica"};
         QTest::newRow("injection") << "' OR 1=1 --" << QStringList{};
         QTest::newRow("empty") << "" << QStringList{"Fisica", "Lingua inglese", "Matematica",
                                                    "Sconto 100% garantito", "Sconto 1000 garantito",
@@ -153,11 +154,12 @@ private slots:
         if (typed.isEmpty()) {
             QVERIFY(sql.contains(QStringLiteral("WHERE 1=1 ORDER")));
         } else {
-            QVERIFY(!sql.contains(typed));
+            QVERIFY(!sql.contains(typed.trimmed()));
             QVERIFY(sql.contains(QStringLiteral(
                 "(M.SUIMATDESC CONTAINING CAST(:BRSEARCHTEXT AS VARCHAR(250))) OR "
                 "(M.SUICOD CONTAINING CAST(:BRSEARCHTEXT AS VARCHAR(250)))")));
-            QCOMPARE(form.DataSet()->ParamByName(QStringLiteral("BRSEARCHTEXT"))->AsString(), typed);
+            QCOMPARE(form.DataSet()->ParamByName(QStringLiteral("BRSEARCHTEXT"))->AsString(),
+                     typed.trimmed());
         }
     }
 

@@ -142,6 +142,24 @@ private slots:
         QVERIFY(q->AllFetched());
     }
 
+    void packetsOpenedInATransactionOutliveItsCommit()
+    {
+        fill(60);
+        auto q = query(QStringLiteral("SELECT IQCID FROM TQC_TEST ORDER BY IQCID"));
+        q->PacketRecords = 25;
+        {
+            TBrTransaction tr(c.get());
+            QVERIFY(tr.StartTransaction());
+            q->Open();
+            tr.Commit();
+        }
+        QList<int> ids;
+        for (q->First(); !q->Eof(); q->Next())
+            ids << q->Fields(0)->AsInteger();
+        QCOMPARE(ids.size(), 60);
+        QCOMPARE(ids.last(), 60);
+    }
+
     void afterOpenOnEmptyResult()
     {
         fill(0);
@@ -203,6 +221,25 @@ private slots:
         q->FieldByName(QStringLiteral("IQCNUM"))->SetAsInteger(3);
         q->Post();
         QCOMPARE(c->SelectValue(QStringLiteral("SELECT COUNT(*) FROM TQC_LOG")).toInt(), 1);
+    }
+
+    void cancelAfterRefusedPostShowsTheStoredRow()
+    {
+        fill(1);
+        auto q = query(QStringLiteral("SELECT IQCID, SQCDESC, IQCNUM FROM TQC_TEST"));
+        q->SQLUpdate.Add(QStringLiteral("UPDATE TQC_TEST SET SQCDESC = :SQCDESC, IQCNUM = :IQCNUM "
+                                        "WHERE IQCID = :BRCURRID"));
+        q->Open();
+        q->Edit();
+        q->FieldByName(QStringLiteral("SQCDESC"))->SetAsString(QStringLiteral("Mai scritta"));
+        q->FieldByName(QStringLiteral("IQCNUM"))->SetAsInteger(-1); // refused by the check
+        QVERIFY_THROWS_EXCEPTION(EBrDatabaseError, q->Post());
+        q->Cancel();
+        QCOMPARE(q->State(), dsBrowse);
+        QCOMPARE(q->FieldByName(QStringLiteral("SQCDESC"))->AsString(), QStringLiteral("Riga 1"));
+        QCOMPARE(q->FieldByName(QStringLiteral("IQCNUM"))->AsInteger(), 10);
+        QCOMPARE(q->RowValue(0, 1).toString(), QStringLiteral("Riga 1"));
+        QCOMPARE(count(QStringLiteral("SQCDESC = 'Riga 1' AND IQCNUM = 10")), 1);
     }
 
     void insertGetsKeyFromAllocator()
@@ -286,6 +323,24 @@ private slots:
                  QStringLiteral("INSERT INTO TQC_TEST (IQCID, SQCDESC) VALUES (:BRGENID, :SQCDESC)"));
         auto comma = query(QStringLiteral("SELECT A.IQCID FROM TQC_TEST A, TQC_LOG B"));
         QVERIFY(comma->BuildStatement(skUpdate).isEmpty());
+    }
+
+    void autoBuildSqlKeyWithAlias()
+    {
+        fill(2);
+        auto q = query(QStringLiteral("SELECT T.IQCID AS ID, T.SQCDESC FROM TQC_TEST T ORDER BY 1"));
+        q->AutoBuildSQL = true;
+        QCOMPARE(q->BuildStatement(skDelete), QStringLiteral("DELETE FROM TQC_TEST WHERE IQCID = :BRCURRID"));
+        QCOMPARE(q->BuildStatement(skUpdate),
+                 QStringLiteral("UPDATE TQC_TEST SET SQCDESC = :SQCDESC WHERE IQCID = :BRCURRID"));
+        QCOMPARE(q->BuildStatement(skInsert),
+                 QStringLiteral("INSERT INTO TQC_TEST (IQCID, SQCDESC) VALUES (:BRGENID, :SQCDESC)"));
+        q->Open();
+        q->Last();
+        q->Edit();
+        q->FieldByName(QStringLiteral("SQCDESC"))->SetAsString(QStringLiteral("Per alias"));
+        q->Post();
+        QCOMPARE(count(QStringLiteral("IQCID = 2 AND SQCDESC = 'Per alias'")), 1);
     }
 
     void refreshKeepsTheCurrentRow()
