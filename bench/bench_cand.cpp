@@ -124,8 +124,8 @@ int main(int argc, char **argv)
         }
     }
     auto c = EmsTest::Connect(file);
-    xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), 57);
-    xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), 1);
+    xgvmGlobalVar().SetValues(EmsKey::AnsId, 57);
+    xgvmGlobalVar().SetValues(EmsKey::DwgId, 1);
     const int total = c->SelectValue(QStringLiteral("SELECT COUNT(*) FROM TCan_Candidati WHERE dStart = '2026-09-01'")).toInt();
 
     // One warm-up round each, then the measured ones.

@@ -12,6 +12,7 @@
 #include "EmsMRpt.h"
 #include "EmsTestSupport.h"
 #include "EmsURptUtil.h"
+#include "EmsUUtil.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,8 +27,8 @@ const int kPages = 500;
 
 void setYearAndSeat(TdmEmsRpt &m, int year, int seat)
 {
-    xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), year);
-    xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), seat);
+    xgvmGlobalVar().SetValues(EmsKey::AnsId, year);
+    xgvmGlobalVar().SetValues(EmsKey::DwgId, seat);
     m.RefreshReportSQL();
 }
 

@@ -139,11 +139,11 @@ void TfmEmsMain::UpdateStatusPanel(TBrStatusPanel *panel)
     if (!panel)
         return;
     if (panel->Index() == 1) {
-        const QVariant v = GetBruParamValue(QStringLiteral("BRUP_DwgId"));
+        const QVariant v = GetBruParamValue(EmsKey::DwgId);
         if (!BrVariant::IsNull(v))
             panel->SetText(BrVariant::ToString(v));
     } else if (panel->Index() == 2) {
-        const QVariant v = GetBruParamValue(QStringLiteral("BRUP_AnsId"));
+        const QVariant v = GetBruParamValue(EmsKey::AnsId);
         if (!BrVariant::IsNull(v)) {
             bool ok = false;
             const int n = BrVariant::ToString(v).trimmed().toInt(&ok);

@@ -9,9 +9,13 @@
 TdmEmsParams *dmEmsParams = nullptr;
 
 namespace {
+bool is(const TBrParamItem *p, const QString &key)
+{
+    return p && p->Key.compare(key, Qt::CaseInsensitive) == 0;
+}
 bool is(const TBrParamItem *p, const char *key)
 {
-    return p && p->Key.compare(QLatin1String(key), Qt::CaseInsensitive) == 0;
+    return is(p, QLatin1String(key));
 }
 } // namespace
 
@@ -79,7 +83,7 @@ void TdmEmsParams::xpmBruParamsReadParam(QObject *editor, TBrParamItem *param,
             combo->setFixedWidth(230);
         }
         defaultProcessing = false;
-    } else if (is(param, "BRUP_AnsId") && param->Value.trimmed().isEmpty()) {
+    } else if (is(param, EmsKey::AnsId) && param->Value.trimmed().isEmpty()) {
         const int y = DefaultSchoolYear();
         if (combo)
             combo->setCurrentIndex(combo->findText(QStringLiteral("%1/%2").arg(y).arg(y + 1)));

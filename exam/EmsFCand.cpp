@@ -241,12 +241,8 @@ bool TfmEmsCand::PostPendingScores()
         s->Cancel();
         return true;
     }
-    // A refused score shows the page "Risultati", also while the candidate is being posted.
-    struct Suspend {
-        int &n;
-        explicit Suspend(int &c) : n(c) { ++n; }
-        ~Suspend() { --n; }
-    } suspend(frEmsCandListCand->PageGuardSuspended);
+    // A refused score shows the page "Risultati" (a page change of the framework's, which the
+    // guards let pass), also while the candidate is being posted.
     try {
         s->Post();
     } catch (const EBrAbort &) {
@@ -292,7 +288,6 @@ void TfmEmsCand::reloadDetails()
     const bool none = !q->Active() || q->IsEmpty();
     TfrEmsCurMaterie *mat = frEmsCandListCand->frEmsCurMaterieCand;
     TfrEmsPunteggi *sc = frEmsCandListCand->frEmsPunteggiCand;
-    const int ansId = EmsCurrentAnsId();
 
     const TBrField *cur = none ? nullptr : q->FindField(QStringLiteral("iCurId"));
     mat->SetCurriculum(!cur || cur->IsNull() ? -1 : cur->AsInteger());
@@ -312,7 +307,8 @@ void TfmEmsCand::reloadDetails()
         }
     }
     s->Close();
-    s->SetCommandText(sc->GetScoreSelect(ansId));
+    // The statement of the frame's own rule, which its controls follow.
+    s->SetCommandText(TfrEmsPunteggi::ScoreSelect(sc->Rule()));
     TBrParam *p = s->Params().Items(0);
     if (none)
         SetParamNull(p, ftInteger);
@@ -320,28 +316,25 @@ void TfmEmsCand::reloadDetails()
         p->SetAsInteger(q->FieldByName(QStringLiteral("iCanId"))->AsInteger());
     s->Open();
     showScoreLabels();
-    sc->RecalcTotal(1);
+    sc->RecalcTotal(TfrEmsPunteggi::TScoreSource::Record);
 }
 
 void TfmEmsCand::showScoreLabels()
 {
     TfrEmsPunteggi *sc = frEmsCandListCand->frEmsPunteggiCand;
     TBrQueryCollection *s = sc->xqcPunteggi;
-    const TEmsExamRule rule = EmsExamRuleOf(EmsCurrentAnsId());
-    auto text = [s](const char *name) {
-        const TBrField *f = s->Active() && !s->IsEmpty() ? s->FindField(QLatin1String(name)) : nullptr;
+    auto text = [s](const QString &name) {
+        const TBrField *f = s->Active() && !s->IsEmpty() ? s->FindField(name) : nullptr;
         return f ? f->AsString() : QString();
     };
-    sc->lbCredtot->setText(text("iTotCredito"));
-    if (rule != TEmsExamRule::InterviewOnly) {
-        sc->lb1sMax->setText(QStringLiteral("/ ") + text("max1scritto"));
-        sc->lb2sMax->setText(QStringLiteral("/ ") + text("max2scritto"));
+    sc->lbCredtot->setText(text(QStringLiteral("iTotCredito")));
+    const int fixed = EmsInterviewFixedMax();
+    for (const TfrEmsPunteggi::TScore &score : sc->Scores()) {
+        if (!score.Applies)
+            continue;
+        const bool fixedMax = score.Type == EmsInterviewScoreType && fixed != 0;
+        score.MaxLabel->setText(fixedMax ? EmsMaxLabel(fixed) : EmsMaxLabel(text(score.Max)));
     }
-    if (rule == TEmsExamRule::ThreeWritten)
-        sc->lb3sMax->setText(QStringLiteral("/ ") + text("max3scritto"));
-    const bool earthquake = BrVariant::ToBool(xgvmGlobalVar().GetValues(QStringLiteral("EMSP_DefaultTerremoto")));
-    sc->lbCollMax->setText(earthquake ? QStringLiteral("/ 75") : QStringLiteral("/ ") + text("maxcoll"));
-    sc->lbAggMax->setText(QStringLiteral("/ ") + text("maxpuntagg"));
 }
 
 void TfmEmsCand::frEmsCandListCandxelCurChangeFKValue(QObject *)

@@ -2,6 +2,7 @@
 
 #include "BrDataSet.h"
 #include "BrSQLConnection.h"
+#include "BrGlobalVar.h"
 #include "EmsUUtil.h"
 
 #include <QString>
@@ -47,6 +48,18 @@ int EmsInterviewMaxType(TEmsExamRule rule)
     case TEmsExamRule::InterviewOnly: return 12;
     }
     return 5;
+}
+
+int EmsScoreMaxType(TEmsExamRule rule, int type)
+{
+    switch (type) {
+    case 1:
+    case 2:
+    case 3: return EmsWrittenMaxType(rule, type);
+    case EmsInterviewScoreType: return EmsInterviewMaxType(rule);
+    case EmsAdditionalScoreType: return EmsAdditionalScoreType;
+    }
+    return 0;
 }
 
 int EmsCreditMax(TEmsExamRule rule)
@@ -96,4 +109,20 @@ int EmsFinalScore(int canId)
             .arg(EmsFinalScoreSql(QStringLiteral(":ICANID"))),
         {{QStringLiteral("ICANID"), canId}});
     return v.isNull() ? 0 : v.toInt();
+}
+
+int EmsInterviewFixedMax()
+{
+    const QVariant v = xgvmGlobalVar().GetValues(QStringLiteral("EMSP_DefaultTerremoto"));
+    return BrVariant::ToBool(v) ? 75 : 0;
+}
+
+QString EmsMaxLabel(int max)
+{
+    return EmsMaxLabel(QString::number(max));
+}
+
+QString EmsMaxLabel(const QString &max)
+{
+    return QStringLiteral("/ ") + max;
 }

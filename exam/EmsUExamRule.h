@@ -1,13 +1,20 @@
 #pragma once
 
+#include <QString>
+
 // The exam rules of a school year, chosen by the school-year id: three written tests before 49,
 // the interview only for 50 and 51, two written tests for 49 and from 52 on. The ids 50 and 51
 // are tested first. Every window and frame that depends on the rule asks here.
 
 enum class TEmsExamRule { ThreeWritten, TwoWritten, InterviewOnly };
 
+// The score types of the interview, the additional points and the total.
+constexpr int EmsInterviewScoreType = 5;
+constexpr int EmsAdditionalScoreType = 6;
+constexpr int EmsTotalScoreType = 7;
+
 TEmsExamRule EmsExamRuleOf(int ansId);
-// The rule of the current school year (global value BRUP_AnsId).
+// The rule of the current school year (EmsCurrentAnsId()).
 TEmsExamRule EmsCurrentExamRule();
 
 // How many written tests the rule has (3, 2 or 0).
@@ -16,7 +23,10 @@ int EmsWrittenTests(TEmsExamRule rule);
 // interview. The additional points always take type 6.
 int EmsWrittenMaxType(TEmsExamRule rule, int test);
 int EmsInterviewMaxType(TEmsExamRule rule);
-// The maximum of the school credits the rule gives ("/ 25", "/ 40", "/ 60").
+// The type whose maximum applies to a score type under the rule (1-3 written tests, 5 interview,
+// 6 additional points); 0 when the rule has no such score.
+int EmsScoreMaxType(TEmsExamRule rule, int type);
+// The maximum of the school credits the rule gives (25, 40 or 60).
 int EmsCreditMax(TEmsExamRule rule);
 
 class QString;
@@ -37,3 +47,11 @@ QString EmsScoreSumSql(const QString &canIdExpr);
 int EmsFinalScore(int canId);
 // A candidate passes with a final score of 60 or more.
 inline bool EmsPassed(int finalScore) { return finalScore >= 60; }
+
+// The interview's maximum when the parameter EMSP_DefaultTerremoto fixes it (75), 0 when the
+// maximum of the score type holds.
+int EmsInterviewFixedMax();
+
+// The label of a maximum beside its score: "/ 25".
+QString EmsMaxLabel(int max);
+QString EmsMaxLabel(const QString &max);

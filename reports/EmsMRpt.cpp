@@ -315,18 +315,12 @@ const QHash<QString, QString> &statements()
 
 bool schoolYearSet()
 {
-    bool ok = false;
-    const int year = BrVariant::ToString(xgvmGlobalVar().GetValues(QStringLiteral("BRUP_AnsId")))
-                         .trimmed()
-                         .toInt(&ok);
-    return ok && year != 0 && GetSchoolYearDate(0, 1).isValid();
+    return EmsCurrentAnsId() != 0 && GetSchoolYearDate(0, 1).isValid();
 }
 
 bool seatSet()
 {
-    bool ok = false;
-    BrVariant::ToString(xgvmGlobalVar().GetValues(QStringLiteral("BRUP_DwgId"))).trimmed().toInt(&ok);
-    return ok;
+    return EmsCurrentSeatId() != 0;
 }
 
 } // namespace
@@ -657,8 +651,7 @@ void TdmEmsRpt::qquAnaSitAfterScroll()
 
 void TdmEmsRpt::qquComsariCmmBeforeOpen()
 {
-    const QVariant year = xgvmGlobalVar().GetValues(QStringLiteral("BRUP_AnsId"));
-    qquComsariCmm->ParamByName(QStringLiteral("IANSID"))->SetAsInteger(BrVariant::ToInt(year));
+    qquComsariCmm->ParamByName(QStringLiteral("IANSID"))->SetAsInteger(EmsCurrentAnsId());
 }
 
 // ---- Select form ------------------------------------------------------------------------------

@@ -21,8 +21,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Orma"));
     QApplication::setApplicationVersion(QStringLiteral("6.95.9"));
     BrInstallGuiServices();
-    registerEmsCoreForms();
-    registerEmsExamForms();
+    RegisterEmsCoreForms();
+    RegisterEmsExamForms();
     RegisterEmsReportLibraries();
 
     dmEmsConn = new TdmEmsConn(&app);

@@ -1,5 +1,7 @@
 #include "BrExceptions.h"
 
+#include "BrLogging.h"
+
 EBrError::EBrError(const QString &message, int code)
     : m_message(message), m_code(code), m_utf8(message.toUtf8())
 {}
@@ -39,4 +41,11 @@ QString BrEngineErrorText(const QString &engineText)
             return QString::fromUtf8(e.sentence) + QStringLiteral("\n\n") + engineText;
     }
     return engineText;
+}
+
+void BrLogStatementOf(const std::exception &e)
+{
+    if (auto *d = dynamic_cast<const EBrDatabaseError *>(&e); d && !d->Statement().isEmpty())
+        qCWarning(lcBrData).noquote() << "statement of the error:"
+                                      << BrLogSafeText(d->Statement());
 }

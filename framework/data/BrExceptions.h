@@ -53,7 +53,7 @@ public:
 QString BrEngineErrorText(const QString &engineText);
 
 // Database errors: the text the user reads (BrSqlErrorText), the statement kept for the
-// log-free diagnosis.
+// log (never its bound values).
 class EBrDatabaseError : public EBrError
 {
 public:
@@ -65,3 +65,7 @@ public:
 private:
     QString m_statement;
 };
+
+// Logs the statement of a database error (its text, never the values bound to it); other
+// exceptions log nothing here.
+void BrLogStatementOf(const std::exception &e);

@@ -21,8 +21,8 @@ TBrParamManager *&defaultManager()
     return m;
 }
 
-const QString kSchoolYearKey = QStringLiteral("BRUP_AnsId");
-const QString kSeatKey = QStringLiteral("BRUP_DwgId");
+const QString &kSchoolYearKey = BrParamKey::SchoolYear;
+const QString &kSeatKey = BrParamKey::Seat;
 
 QVariant storeRead(TBrSQLConnection *c, const QString &key)
 {

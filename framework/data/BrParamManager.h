@@ -18,6 +18,12 @@ class TBrSQLConnection;
 // BRUP_AnsId is stored as the calendar year in which the school year begins and published as
 // the school year's id (iAnsId); BRUP_DwgId is the seat id in both.
 
+// The keys of the school year and the seat.
+namespace BrParamKey {
+inline const QString SchoolYear = QStringLiteral("BRUP_AnsId");
+inline const QString Seat = QStringLiteral("BRUP_DwgId");
+} // namespace BrParamKey
+
 enum TBrParamType {
     bptString,
     bptInteger,

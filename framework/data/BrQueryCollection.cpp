@@ -4,6 +4,7 @@
 #include "BrSQLConnection.h"
 #include "BrSqlErrors.h"
 #include "BrSqlParams.h"
+#include "BrSqlText.h"
 #include "BrTransaction.h"
 
 #include <QRegularExpression>
@@ -105,32 +106,11 @@ QString insertTable(const QString &sql)
     return m.hasMatch() ? m.captured(1).toUpper() : QString();
 }
 
-// Splits a column list at the commas outside parentheses and quotes.
+// Splits a column list at the commas of its code outside brackets (not in constants, quoted
+// names or comments).
 QStringList splitColumns(const QString &cols)
 {
-    QStringList out;
-    int depth = 0;
-    bool quote = false;
-    QString cur;
-    for (QChar c : cols) {
-        if (c == QLatin1Char('\''))
-            quote = !quote;
-        if (!quote) {
-            if (c == QLatin1Char('('))
-                ++depth;
-            else if (c == QLatin1Char(')'))
-                --depth;
-            else if (c == QLatin1Char(',') && depth == 0) {
-                out << cur.trimmed();
-                cur.clear();
-                continue;
-            }
-        }
-        cur += c;
-    }
-    if (!cur.trimmed().isEmpty())
-        out << cur.trimmed();
-    return out;
+    return BrSqlSplitTopLevel(cols, false);
 }
 
 struct SelectShape
@@ -142,9 +122,11 @@ struct SelectShape
     bool Star = false;
 };
 
-SelectShape selectShape(const QString &sql)
+SelectShape selectShape(const QString &text)
 {
     SelectShape s;
+    // Comments say nothing about what is written.
+    const QString sql = BrSqlStripComments(text);
     static const QRegularExpression re(
         QStringLiteral("^\\s*SELECT\\s+(?:DISTINCT\\s+)?(.*?)\\s+FROM\\s+(.*?)"
                        "(?:\\s+WHERE\\s|\\s+ORDER\\s+BY\\s|\\s+GROUP\\s+BY\\s|\\s*$)"),

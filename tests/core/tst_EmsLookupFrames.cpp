@@ -8,6 +8,7 @@
 #include "EmsRSimpleTabCst.h"
 #include "EmsRTcoIne.h"
 #include "EmsTestSupport.h"
+#include "EmsUUtil.h"
 
 #include <QCheckBox>
 #include <QTest>
@@ -86,9 +87,9 @@ private slots:
 
     void positionFrameNeedsTheYear()
     {
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), QVariant());
+        xgvmGlobalVar().SetValues(EmsKey::AnsId, QVariant());
         QVERIFY_THROWS_EXCEPTION(EBrInternalError, TfrEmsSimpleTabCst());
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), 57);
+        xgvmGlobalVar().SetValues(EmsKey::AnsId, 57);
     }
 
     void commissionerTypes()

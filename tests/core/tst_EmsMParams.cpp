@@ -4,6 +4,7 @@
 #include "BrGlobalVar.h"
 #include "EmsMParams.h"
 #include "EmsTestSupport.h"
+#include "EmsUUtil.h"
 
 #include <QComboBox>
 #include <QScopeGuard>
@@ -14,9 +15,9 @@ class tst_EmsMParams : public QObject
     Q_OBJECT
     std::unique_ptr<TBrSQLConnection> c;
 
-    TBrParamItem *item(TdmEmsParams &m, const char *key)
+    TBrParamItem *item(TdmEmsParams &m, const QString &key)
     {
-        return m.xpmBruParams->FindParam(QLatin1String(key));
+        return m.xpmBruParams->FindParam(key);
     }
 
 private slots:
@@ -84,7 +85,7 @@ private slots:
         QComboBox combo;
         combo.addItems({QStringLiteral("2008/2009"), QStringLiteral("2009/2010")});
         combo.setCurrentIndex(0);
-        TBrParamItem *p = item(m, "BRUP_AnsId");
+        TBrParamItem *p = item(m, EmsKey::AnsId);
         p->Value.clear();
         bool flag = true;
         emit m.xpmBruParams->ReadParam(&combo, p, flag);
@@ -146,17 +147,17 @@ private slots:
         m.xpmBruParams->SetConnection(c.get());
         dialogs->Answers << int(mrYes);
         m.xpmBruParams->Load();
-        QVERIFY(xgvmGlobalVar().GetValues(QStringLiteral("BRUP_DwgId")).isNull());
+        QVERIFY(xgvmGlobalVar().GetValues(EmsKey::DwgId).isNull());
         QCOMPARE(m.xpmBruParams->InvalidParams(), QStringList{QStringLiteral("Sede di lavoro")});
         QCOMPARE(dialogs->Messages.size(), 1);
         QVERIFY2(dialogs->LastText().contains(QStringLiteral("Sede di lavoro")), qPrintable(dialogs->LastText()));
         QCOMPARE(runs, 1);
-        QVERIFY_THROWS_EXCEPTION(EBrError, m.xpmBruParams->SetStoredValue(QStringLiteral("BRUP_DwgId"),
+        QVERIFY_THROWS_EXCEPTION(EBrError, m.xpmBruParams->SetStoredValue(EmsKey::DwgId,
                                                                           QStringLiteral("2; DROP")));
-        QCOMPARE(m.xpmBruParams->StoredValue(QStringLiteral("BRUP_DwgId")).toString(),
+        QCOMPARE(m.xpmBruParams->StoredValue(EmsKey::DwgId).toString(),
                  QStringLiteral("1 OR 1=1"));
-        m.xpmBruParams->SetStoredValue(QStringLiteral("BRUP_DwgId"), QStringLiteral("2"));
-        QCOMPARE(xgvmGlobalVar().GetValues(QStringLiteral("BRUP_DwgId")).toInt(), 2);
+        m.xpmBruParams->SetStoredValue(EmsKey::DwgId, QStringLiteral("2"));
+        QCOMPARE(xgvmGlobalVar().GetValues(EmsKey::DwgId).toInt(), 2);
         QVERIFY(m.xpmBruParams->InvalidParams().isEmpty());
     }
 
@@ -166,7 +167,7 @@ private slots:
         bool flag = true;
         emit m.xpmBruParams->ReadParam(nullptr, item(m, "EMSP_ReportDateFormat"), flag);
         QVERIFY(flag);
-        emit m.xpmBruParams->WriteParam(nullptr, item(m, "BRUP_DwgId"), flag);
+        emit m.xpmBruParams->WriteParam(nullptr, item(m, EmsKey::DwgId), flag);
         QVERIFY(flag);
     }
 };

@@ -18,6 +18,7 @@
 #include "EmsMParams.h"
 #include "EmsTestProgram.h"
 #include "EmsTestSupport.h"
+#include "EmsUUtil.h"
 
 #include <QDir>
 #include <QMdiArea>
@@ -96,8 +97,8 @@ class tst_EmsMain : public QObject
         auto c = EmsTest::Connect(db, false);
         c->ExecSQL(QStringLiteral("DELETE FROM TYPRM_PARAMETRI"));
         int id = 1;
-        for (const auto &[k, v] : {std::pair{QStringLiteral("BRUP_AnsId"), year},
-                                   std::pair{QStringLiteral("BRUP_DwgId"), seat}}) {
+        for (const auto &[k, v] : {std::pair{EmsKey::AnsId, year},
+                                   std::pair{EmsKey::DwgId, seat}}) {
             if (v.isNull())
                 continue;
             c->ExecSQL(QStringLiteral("INSERT INTO TYPRM_PARAMETRI VALUES (:I, 'BR', :K, :V)"),
@@ -117,7 +118,7 @@ private slots:
     void initTestCase()
     {
         db = EmsTest::FreshDatabase(true);
-        registerEmsCoreForms();
+        RegisterEmsCoreForms();
         BrRegisterClass<TStandInCand>(QStringLiteral("TfmEmsCand"));
         BrRegisterClass<TStandInCommissioni>(QStringLiteral("TfmEmsCommissioni"));
     }
@@ -260,8 +261,8 @@ private slots:
         QFETCH(QVariant, seat);
         QFETCH(QString, message);
         start();
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), year);
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), seat);
+        xgvmGlobalVar().SetValues(EmsKey::AnsId, year);
+        xgvmGlobalVar().SetValues(EmsKey::DwgId, seat);
         bool allow = true;
         dmEmsAtt->AnsMissBeforeExecute(dmEmsAtt->xafCand, allow);
         QVERIFY(!allow);
@@ -308,12 +309,12 @@ private slots:
         QCOMPARE(fmEmsMain->MDIChildCount(), 0);
         int refreshed = 0;
         dmEmsAtt->OnRefreshReportSQL = [&] { ++refreshed; };
-        onDialog = [](TBrParamManager &m) { m.SetStoredValue(QStringLiteral("BRUP_AnsId"), QStringLiteral("2025")); };
+        onDialog = [](TBrParamManager &m) { m.SetStoredValue(EmsKey::AnsId, QStringLiteral("2025")); };
         QVERIFY(dmEmsAtt->xacParam->Execute());
         QCOMPARE(dialogRuns, 1);
         QCOMPARE(refreshed, 1);
         QCOMPARE(fmEmsMain->Panels(2)->Text(), QStringLiteral("2025/2026"));
-        QCOMPARE(xgvmGlobalVar().GetValues(QStringLiteral("BRUP_AnsId")).toInt(), 56);
+        QCOMPARE(xgvmGlobalVar().GetValues(EmsKey::AnsId).toInt(), 56);
     }
 
     // The link bar's button runs the catalogue item: refused with a window open, and the status
@@ -327,7 +328,7 @@ private slots:
         fmEmsMain->FormActivate();
         int refreshed = 0;
         dmEmsAtt->OnRefreshReportSQL = [&] { ++refreshed; };
-        onDialog = [](TBrParamManager &m) { m.SetStoredValue(QStringLiteral("BRUP_AnsId"), QStringLiteral("2025")); };
+        onDialog = [](TBrParamManager &m) { m.SetStoredValue(EmsKey::AnsId, QStringLiteral("2025")); };
         QVERIFY(dmEmsAtt->xafCand->Execute());
         fmEmsMain->lkMain->acParams->trigger();
         QCOMPARE(dialogs->LastText(),
@@ -339,7 +340,7 @@ private slots:
         QCOMPARE(dialogRuns, 1);
         QCOMPARE(refreshed, 1);
         QCOMPARE(fmEmsMain->Panels(2)->Text(), QStringLiteral("2025/2026"));
-        QCOMPARE(xgvmGlobalVar().GetValues(QStringLiteral("BRUP_AnsId")).toInt(), 56);
+        QCOMPARE(xgvmGlobalVar().GetValues(EmsKey::AnsId).toInt(), 56);
     }
 
     // A step between the login and the catalogue that fails (here the parameter dialog's list

@@ -16,7 +16,7 @@ class tst_EmsUUtil : public QObject
     Q_OBJECT
     std::unique_ptr<TBrSQLConnection> c;
 
-    void setYear(const QVariant &v) { xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), v); }
+    void setYear(const QVariant &v) { xgvmGlobalVar().SetValues(EmsKey::AnsId, v); }
 
 private slots:
     void initTestCase()
@@ -39,7 +39,7 @@ private slots:
     {
         SetBrGlobConn(c.get());
         setYear(39);
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), 5);
+        xgvmGlobalVar().SetValues(EmsKey::DwgId, 5);
     }
 
     void macros_data()
@@ -111,7 +111,7 @@ private slots:
 
     void missingSeat()
     {
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), QVariant());
+        xgvmGlobalVar().SetValues(EmsKey::DwgId, QVariant());
         QCOMPARE(ExpandSqlMacros(QStringLiteral("a = ::CURR_DWG")), QStringLiteral("a = "));
         QVERIFY_THROWS_EXCEPTION(EBrError, ExpandSqlMacros(QStringLiteral("a = ::CURR_AGGREGATE_DWG")));
     }

@@ -67,8 +67,8 @@ class tst_EmsCatalogue : public QObject
 private slots:
     void initTestCase()
     {
-        registerEmsCoreForms();
-        registerEmsExamForms();
+        RegisterEmsCoreForms();
+        RegisterEmsExamForms();
     }
 
     void pages()

@@ -13,6 +13,7 @@
 #include "EmsRCandList.h"
 #include "EmsRCurMaterie.h"
 #include "EmsRPunteggi.h"
+#include "EmsUUtil.h"
 #include "ExamTestHelpers.h"
 
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <QTest>
 
 using ExamTest::Int;
+using ExamTest::Score;
 using ExamTest::Type;
 
 class tst_EmsFCand : public QObject
@@ -36,11 +38,6 @@ class tst_EmsFCand : public QObject
             "INNER JOIN TClsPst CP ON CP.iClsPstId = SIT.iClsPstId INNER JOIN VCLS_CLASSI V ON V.iClsId = CP.iClsId "
             "WHERE V.iDwgId = :s AND CAN.dStart = '2026-09-01'"), {{QStringLiteral("s"), seat}});
     }
-    int score(int canId, int tvtId)
-    {
-        return Int(c.get(), QStringLiteral("SELECT COALESCE(MAX(iCvtVoto), -1) FROM TCvt_Voti WHERE iCanId = :c AND iTvtId = :t"),
-                   {{QStringLiteral("c"), canId}, {QStringLiteral("t"), tvtId}});
-    }
     std::unique_ptr<TfmEmsCand> open()
     {
         std::unique_ptr<TfmEmsCand> w(qobject_cast<TfmEmsCand *>(TBrClassRegistry::Create(QStringLiteral("TfmEmsCand"))));
@@ -55,7 +52,7 @@ class tst_EmsFCand : public QObject
         q->First();
         while (!q->Eof()) {
             const int id = q->FieldByName(QStringLiteral("iCanId"))->AsInteger();
-            if (q->FieldByName(QStringLiteral("lCanProvaDiff"))->AsInteger() == (diff ? 1 : 0) && score(id, 7) > 0)
+            if (q->FieldByName(QStringLiteral("lCanProvaDiff"))->AsInteger() == (diff ? 1 : 0) && Score(c.get(), id, 7) > 0)
                 return true;
             q->Next();
             if (q->Eof())
@@ -69,15 +66,15 @@ private slots:
     {
         c = EmsTest::ConnectDemo();
         dlg = TBrScriptedDialogs::Install();
-        registerEmsCoreForms();
-        registerEmsExamForms();
+        RegisterEmsCoreForms();
+        RegisterEmsExamForms();
     }
 
     void init()
     {
         EmsTest::ClearDialogs(dlg);
         xgvmGlobalVar().SetValues(QStringLiteral("EMSP_DefaultTerremoto"), false);
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), 1);
+        xgvmGlobalVar().SetValues(EmsKey::DwgId, 1);
     }
     void cleanup() { BrSetModalHook(nullptr); }
 
@@ -113,7 +110,7 @@ private slots:
         f->xqcCand->FetchAll();
         QCOMPARE(f->xqcCand->RecordCount(), candidatesOfSeat(1));
         // The evening seat has its own candidates.
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), 2);
+        xgvmGlobalVar().SetValues(EmsKey::DwgId, 2);
         auto w2 = open();
         w2->frEmsCandListCand->xqcCand->FetchAll();
         QCOMPARE(w2->frEmsCandListCand->xqcCand->RecordCount(), candidatesOfSeat(2));
@@ -175,10 +172,10 @@ private slots:
         QFETCH(QString, first);
         QFETCH(QString, third);
         QFETCH(QString, interview);
-        const QVariant year = xgvmGlobalVar().GetValues(QStringLiteral("BRUP_AnsId"));
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), ansId);
+        const QVariant year = xgvmGlobalVar().GetValues(EmsKey::AnsId);
+        xgvmGlobalVar().SetValues(EmsKey::AnsId, ansId);
         auto w = open();
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), year);
+        xgvmGlobalVar().SetValues(EmsKey::AnsId, year);
         TfrEmsPunteggi *p = w->frEmsCandListCand->frEmsPunteggiCand;
         QVERIFY(!w->frEmsCandListCand->xqcCand->IsEmpty());
         QCOMPARE(p->lbCreMass->text(), credit);
@@ -205,6 +202,7 @@ private slots:
     void postWritesTheCandidateAndClearsTheFinalScore()
     {
         QFETCH(bool, diff);
+        int diffCandidate = 0;
         if (diff) {
             // Give one candidate of the seat a differentiated test with a final score of its own.
             const int id = Int(c.get(), QStringLiteral(
@@ -213,14 +211,18 @@ private slots:
                 "INNER JOIN TClsPst CP ON CP.iClsPstId = SIT.iClsPstId INNER JOIN VCLS_CLASSI VC ON VC.iClsId = CP.iClsId "
                 "WHERE VC.iDwgId = 1 AND CAN.dStart = '2026-09-01' ORDER BY CAN.iCanId DESC"));
             c->ExecSQL(QStringLiteral("UPDATE TCan_Candidati SET lCanProvaDiff = 1 WHERE iCanId = :c"), {{QStringLiteral("c"), id}});
+            diffCandidate = id;
         }
+        // The candidate made differentiated goes back to what it was, whatever the checks say.
+        const auto restore = EmsTest::KeepRows(c.get(), QStringLiteral("TCan_Candidati"), QStringLiteral("iCanId"),
+                              QStringLiteral("iCanId = :v"), {{QStringLiteral("v"), diffCandidate}});
         auto w = open();
         TfrEmsCandList *f = w->frEmsCandListCand;
         TBrQueryCollection *q = f->xqcCand;
         q->FetchAll();
         QVERIFY(locateWithFinal(*w, diff));
         const int canId = q->FieldByName(QStringLiteral("iCanId"))->AsInteger();
-        const int finalScore = score(canId, 7);
+        const int finalScore = Score(c.get(), canId, 7);
         QVERIFY(finalScore > 0);
         QTest::mouseClick(f->grFrame->viewport(), Qt::LeftButton, {}, QPoint(5, 5)); // harmless click on the grid
         q->Locate(QStringLiteral("iCanId"), canId);
@@ -239,7 +241,7 @@ private slots:
                  QStringLiteral("IL TEMPO E LA MEMORIA|AX123|G"));
         QCOMPARE(c->SelectValue(QStringLiteral("SELECT sCanTpLic FROM TCan_Candidati WHERE iCanId = :c"),
                                 {{QStringLiteral("c"), canId}}).toString(), QStringLiteral("II"));
-        QCOMPARE(score(canId, 7), diff ? finalScore : 0);
+        QCOMPARE(Score(c.get(), canId, 7), diff ? finalScore : 0);
         QCOMPARE(q->FieldByName(QStringLiteral("iCanId"))->AsInteger(), canId);
         // The scores were read again; the total shown is the sum, or the differentiated total.
         QCOMPARE(f->frEmsPunteggiCand->xqcPunteggi->FieldByName(QStringLiteral("Totale"))->AsInteger(), diff ? finalScore : 0);
@@ -263,7 +265,7 @@ private slots:
         q->Next();
         QVERIFY2(dlg->Messages.isEmpty(), qPrintable(dlg->LastText()));
         QVERIFY(q->FieldByName(QStringLiteral("iCanId"))->AsInteger() != canId);
-        QCOMPARE(score(canId, 5), 13);
+        QCOMPARE(Score(c.get(), canId, 5), 13);
         // A score the checks refuse keeps the user on the candidate.
         const int other = q->FieldByName(QStringLiteral("iCanId"))->AsInteger();
         Type(p->xdeiPuntColl, QStringLiteral("21"));
@@ -295,21 +297,21 @@ private slots:
         QVERIFY(f->xacRefresh->Execute());
         QVERIFY2(dlg->Messages.isEmpty(), qPrintable(dlg->LastText()));
         QCOMPARE(q->FieldByName(QStringLiteral("iCanId"))->AsInteger(), canId);
-        QCOMPARE(score(canId, 5), 14);
+        QCOMPARE(Score(c.get(), canId, 5), 14);
         QCOMPARE(s->State(), dsBrowse);
         QCOMPARE(s->FieldByName(QStringLiteral("votocoll"))->AsInteger(), 14);
         // Sorting the grid reads the list again: the same.
         Type(p->xdeiPuntColl, QStringLiteral("12"));
         QVERIFY(f->grFrame->SortByColumn(1, true));
         QCOMPARE(q->FieldByName(QStringLiteral("iCanId"))->AsInteger(), canId);
-        QCOMPARE(score(canId, 5), 12);
+        QCOMPARE(Score(c.get(), canId, 5), 12);
         // Scores the checks refuse stay in editing on the same candidate, with the message.
         Type(p->xdeiPuntColl, QStringLiteral("21"));
         QVERIFY(f->xacRefresh->Execute());
         QCOMPARE(dlg->LastText(), QStringLiteral("Impossibile salvare: Punteggio colloquio maggiore del massimo consentito(20)"));
         QCOMPARE(s->State(), dsEdit);
         QCOMPARE(p->xdeiPuntColl->text(), QStringLiteral("21"));
-        QCOMPARE(score(canId, 5), 12);
+        QCOMPARE(Score(c.get(), canId, 5), 12);
         s->Cancel();
         // Cancelling an edit of the candidate does not throw the scores away either.
         Type(p->xdeiPuntColl, QStringLiteral("11"));
@@ -317,7 +319,7 @@ private slots:
         Type(f->xedNrDoc, QStringLiteral("CANC1"));
         QCOMPARE(q->State(), dsEdit);
         QVERIFY(f->xacCancel->Execute());
-        QCOMPARE(score(canId, 5), 11);
+        QCOMPARE(Score(c.get(), canId, 5), 11);
         QVERIFY(c->SelectValue(QStringLiteral("SELECT sCanNrDoc FROM TCan_Candidati WHERE iCanId = :c"),
                                {{QStringLiteral("c"), canId}}).toString() != QStringLiteral("CANC1"));
     }
@@ -347,7 +349,7 @@ private slots:
 
     void nothingIsInsertedIntoAnEmptyList()
     {
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), 99);
+        xgvmGlobalVar().SetValues(EmsKey::DwgId, 99);
         auto w = open();
         TfrEmsCandList *f = w->frEmsCandListCand;
         TfrEmsPunteggi *p = f->frEmsPunteggiCand;
@@ -451,13 +453,15 @@ private slots:
         TBrDBLookupEdit *l = w->frEmsCandListCand->xelMat;
         QVERIFY(l->ListSQL().contains(QStringLiteral("dDelete IS NULL")));
         const int deleted = Int(c.get(), QStringLiteral("SELECT MIN(iMatId) FROM TMat_Materie WHERE iMatId >= 1000000"));
-        c->ExecSQL(QStringLiteral("UPDATE TMat_Materie SET dDelete = '2020-01-01' WHERE iMatId = :m"), {{QStringLiteral("m"), deleted}});
+        const auto restore = ExamTest::Change(
+            c.get(), QStringLiteral("UPDATE TMat_Materie SET dDelete = '2020-01-01' WHERE iMatId = :m"),
+            QStringLiteral("UPDATE TMat_Materie SET dDelete = NULL WHERE iMatId = :m"),
+            {{QStringLiteral("m"), deleted}});
         std::unique_ptr<TfmBrSearch> form(l->CreateSearchForm());
         form->Search();
         form->DataSet()->FetchAll();
         QVERIFY(form->ResultCount() > 0);
         QVERIFY(!form->DataSet()->Locate(QStringLiteral("iMatId"), deleted));
-        c->ExecSQL(QStringLiteral("UPDATE TMat_Materie SET dDelete = NULL WHERE iMatId = :m"), {{QStringLiteral("m"), deleted}});
     }
 
     void curriculumLookupReloadsTheSubjects()
@@ -479,7 +483,7 @@ private slots:
 
     void emptyList()
     {
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), 99);
+        xgvmGlobalVar().SetValues(EmsKey::DwgId, 99);
         auto w = open();
         TfrEmsCandList *f = w->frEmsCandListCand;
         QVERIFY(f->xqcCand->Active() && f->xqcCand->IsEmpty());

@@ -10,6 +10,7 @@
 #include "BrSQLConnection.h"
 #include "EmsMRpt.h"
 #include "EmsTestSupport.h"
+#include "EmsUUtil.h"
 
 #include <QScopeGuard>
 #include <QSet>
@@ -260,6 +261,9 @@ private slots:
             "WHERE C.dStart = '2026-09-01' AND K.iDwgId = 1 ORDER BY C.iCanId DESC")).toInt();
         const QVariant cp = one(QStringLiteral("SELECT S.iClsPstId FROM TCan_Candidati C INNER JOIN TSit_Situazioni S ON S.iSitId = C.iSitId WHERE C.iCanId = :C"),
                                 {{QStringLiteral("C"), lonely}});
+        const auto restore = EmsTest::KeepRows(c.get(), QStringLiteral("TCmmClsPst"),
+                                               QStringLiteral("ICMMCLSPSTID"),
+                                               QStringLiteral("iClsPstId = :P"), {{QStringLiteral("P"), cp}});
         c->ExecSQL(QStringLiteral("DELETE FROM TCmmClsPst WHERE iClsPstId = :P"), {{QStringLiteral("P"), cp}});
         m->qquCmmCan->Open();
         m->qquCmmAna->Open();
@@ -317,7 +321,7 @@ private slots:
         QVERIFY(!m->qquComsariCmm->IsEmpty());
         QCOMPARE(m->qquComsariCmm->ParamByName(QStringLiteral("IANSID"))->AsInteger(), 57);
         // The year current at the opening, not at the push.
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), 56);
+        xgvmGlobalVar().SetValues(EmsKey::AnsId, 56);
         m->qquComsariCmm->Close();
         m->qquComsariCmm->Open();
         QCOMPARE(m->qquComsariCmm->ParamByName(QStringLiteral("IANSID"))->AsInteger(), 56);
@@ -326,7 +330,7 @@ private slots:
 
     void schoolReadsTheMainSeat()
     {
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), 2);
+        xgvmGlobalVar().SetValues(EmsKey::DwgId, 2);
         m->RefreshReportSQL();
         QCOMPARE(m->GetSchoolField(QStringLiteral("ssedmeccod")), QStringLiteral("MIIS01200T"));
         QVERIFY(!m->qquIstituto->Active());
@@ -389,7 +393,7 @@ private slots:
 
     void startWithoutSchoolYear()
     {
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), QVariant());
+        xgvmGlobalVar().SetValues(EmsKey::AnsId, QVariant());
         TdmEmsRpt *saved = dmEmsRpt;
         {
             TdmEmsRpt noYear; // built all the same
@@ -399,7 +403,7 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(EBrWarning, noYear.PrepareReportDataSets());
             QCOMPARE(asked, 1);
             // The year set in the parameter dialog: the report goes on.
-            noYear.OnAskSchoolYear = [&] { xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), 57); };
+            noYear.OnAskSchoolYear = [&] { xgvmGlobalVar().SetValues(EmsKey::AnsId, 57); };
             noYear.PrepareReportDataSets();
             QVERIFY(noYear.StatementsSet());
         }

@@ -18,6 +18,7 @@
 #include "EmsTestGui.h"
 #include "EmsTestProgram.h"
 #include "EmsTestServer.h"
+#include "EmsUUtil.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -73,8 +74,8 @@ private slots:
         admin->ExecSQL(
             QStringLiteral("INSERT INTO TYPRM_PARAMETRI VALUES (2, 'BR', 'BRUP_DwgId', '1')"));
         dlg = TBrScriptedDialogs::Install();
-        registerEmsCoreForms();
-        registerEmsExamForms();
+        RegisterEmsCoreForms();
+        RegisterEmsExamForms();
     }
 
     void init()
@@ -96,7 +97,7 @@ private slots:
         QVERIFY(qqoBrGlobConn() && qqoBrGlobConn()->Connected());
         QCOMPARE(qqoBrGlobConn()->DatabaseName, db);
         QVERIFY(qqoBrGlobConn()->Database().password().isEmpty());
-        QCOMPARE(xgvmGlobalVar().GetValues(QStringLiteral("BRUP_AnsId")).toInt(), 57);
+        QCOMPARE(xgvmGlobalVar().GetValues(EmsKey::AnsId).toInt(), 57);
         QVERIFY(dmEmsAtt->xafCand->Enabled);
         QVERIFY2(dlg->Messages.isEmpty(), qPrintable(dlg->LastText()));
     }

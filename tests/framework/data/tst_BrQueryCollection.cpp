@@ -343,6 +343,54 @@ private slots:
         QCOMPARE(count(QStringLiteral("IQCID = 2 AND SQCDESC = 'Per alias'")), 1);
     }
 
+    void autoBuildSqlWritesEveryColumnPastCommentsAndQuotedNames_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("comma in a block comment")
+            << "SELECT IQCID, SQCDESC /* , IQCNUM */, IQCNUM FROM TQC_TEST";
+        QTest::newRow("quote in a block comment")
+            << "SELECT IQCID, SQCDESC /* l'ultima */, IQCNUM FROM TQC_TEST";
+        QTest::newRow("quote and comma in a line comment")
+            << "SELECT IQCID, SQCDESC -- l'ultima, IQCNUM\n, IQCNUM FROM TQC_TEST";
+        QTest::newRow("quote in a double-quoted name")
+            << "SELECT IQCID, SQCDESC, IQCNUM * 2 AS \"l'altro\", IQCNUM FROM TQC_TEST";
+    }
+
+    void autoBuildSqlWritesEveryColumnPastCommentsAndQuotedNames()
+    {
+        QFETCH(QString, sql);
+        fill(1);
+        auto q = query(sql);
+        q->AutoBuildSQL = true;
+        QCOMPARE(q->BuildStatement(skUpdate),
+                 QStringLiteral(
+                     "UPDATE TQC_TEST SET SQCDESC = :SQCDESC, IQCNUM = :IQCNUM WHERE IQCID = :BRCURRID"));
+        q->Open();
+        q->Edit();
+        q->FieldByName(QStringLiteral("SQCDESC"))->SetAsString(QStringLiteral("Scritta"));
+        q->FieldByName(QStringLiteral("IQCNUM"))->SetAsInteger(7);
+        q->Post();
+        QCOMPARE(count(QStringLiteral("IQCID = 1 AND SQCDESC = 'Scritta' AND IQCNUM = 7")), 1);
+    }
+
+    void keptRowsComeBack()
+    {
+        fill(3);
+        {
+            const auto restore = EmsTest::KeepRows(c.get(), QStringLiteral("TQC_TEST"),
+                                                   QStringLiteral("IQCID"),
+                                                   QStringLiteral("IQCID <= :N"), {{QStringLiteral("N"), 2}});
+            c->ExecSQL(QStringLiteral("UPDATE TQC_TEST SET SQCDESC = 'Cambiata', IQCNUM = NULL WHERE IQCID = 1"));
+            c->ExecSQL(QStringLiteral("DELETE FROM TQC_TEST WHERE IQCID = 2"));
+            c->ExecSQL(QStringLiteral("INSERT INTO TQC_TEST (IQCID, SQCDESC) VALUES (0, 'Nuova')"));
+            c->ExecSQL(QStringLiteral("UPDATE TQC_TEST SET SQCDESC = 'Fuori' WHERE IQCID = 3"));
+        }
+        QCOMPARE(count(QStringLiteral("IQCID = 1 AND SQCDESC = 'Riga 1' AND IQCNUM = 10")), 1);
+        QCOMPARE(count(QStringLiteral("IQCID = 2 AND SQCDESC = 'Riga 2' AND IQCNUM = 20")), 1);
+        QCOMPARE(count(QStringLiteral("IQCID = 0")), 0);
+        QCOMPARE(count(QStringLiteral("IQCID = 3 AND SQCDESC = 'Fuori'")), 1); // not kept
+    }
+
     void refreshKeepsTheCurrentRow()
     {
         fill(30);

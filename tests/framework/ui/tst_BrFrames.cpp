@@ -4,6 +4,7 @@
 #include "BrDBControls.h"
 #include "BrDialogs.h"
 #include "BrFrames.h"
+#include "BrPageChange.h"
 #include "BrQueryCollection.h"
 #include "BrSQLConnection.h"
 #include "BrSimpleTabEdit.h"
@@ -303,6 +304,33 @@ private slots:
         frame->xacCancel->Execute();
         frame->pcMain->setCurrentWidget(frame->tsGrid);
         QCOMPARE(frame->pcMain->currentWidget(), frame->tsGrid);
+    }
+
+    void pageChangedByTheProgramPassesTheGuard()
+    {
+        fill(2);
+        Fixture f;
+        auto frame = makeFrame(f);
+        f.qc->Open();
+        QVERIFY(frame->xacEdit->Execute());
+        QVERIFY(!BrPageChangeByProgram());
+        {
+            TBrProgramPageChange outer;
+            {
+                TBrProgramPageChange inner;
+                QVERIFY(BrPageChangeByProgram());
+            }
+            QVERIFY(BrPageChangeByProgram()); // scopes nest
+            frame->ShowGrid();
+        }
+        QVERIFY(!BrPageChangeByProgram());
+        QCOMPARE(frame->pcMain->currentWidget(), frame->tsGrid);
+        QVERIFY2(dlg->Messages.isEmpty(), qPrintable(dlg->LastText()));
+        frame->ShowDetail();
+        frame->ShowGrid(); // the user's again: refused
+        QCOMPARE(frame->pcMain->currentWidget(), frame->tsDetail);
+        QCOMPARE(dlg->LastText(), QStringLiteral("Salvare i dati prima di cambiare pagina."));
+        frame->xacCancel->Execute();
     }
 
     void packetsAsTheGridScrolls()

@@ -12,7 +12,7 @@
 namespace {
 QByteArray fixture(const QString &name)
 {
-    QFile f(qEnvironmentVariable("EMS_SOURCE_DIR") + QStringLiteral("/tests/formats/fixtures/")
+    QFile f(qEnvironmentVariable("EMS_SOURCE_DIR") + QStringLiteral("/tests/framework/formats/fixtures/")
             + name);
     if (!f.open(QIODevice::ReadOnly))
         qFatal("fixture %s missing", qPrintable(name));

@@ -27,14 +27,14 @@ class tst_BrParamDialog : public QObject
     {
         auto m = std::make_unique<TBrParamManager>();
         m->SetConnection(c.get());
-        m->AddParam(QStringLiteral("BRUP_AnsId"), QStringLiteral("Anno scolastico"), bptSchoolYear);
-        m->AddParam(QStringLiteral("BRUP_DwgId"), QStringLiteral("Sede di lavoro"), bptList);
+        m->AddParam(BrParamKey::SchoolYear, QStringLiteral("Anno scolastico"), bptSchoolYear);
+        m->AddParam(BrParamKey::Seat, QStringLiteral("Sede di lavoro"), bptList);
         m->AddParam(QStringLiteral("EMSP_ReportDate"), QStringLiteral("Data delle stampe"), bptDate, QStringLiteral("EMS"));
         m->AddParam(QStringLiteral("EMSP_DefaultTerremoto"), QStringLiteral("Colloquio su 75"), bptBoolean, QStringLiteral("EMS"));
         m->AddParam(QStringLiteral("EMSP_Intestazione"), QStringLiteral("Intestazione"), bptString, QStringLiteral("EMS"));
         connect(m.get(), &TBrParamManager::FillListParam, this,
                 [](QObject *editor, TBrParamItem *p, bool &def) {
-                    if (p->Key != QLatin1String("BRUP_DwgId"))
+                    if (p->Key != BrParamKey::Seat)
                         return;
                     auto *cb = qobject_cast<QComboBox *>(editor);
                     cb->addItem(QStringLiteral("Sede centrale"), 1);
@@ -94,11 +94,11 @@ private slots:
         QStringList years;
         BrSetModalHook([&](QDialog *d) {
             auto *pd = qobject_cast<TfmBrParamDialog *>(d);
-            auto *cbYear = qobject_cast<QComboBox *>(pd->Editor(QStringLiteral("BRUP_AnsId")));
+            auto *cbYear = qobject_cast<QComboBox *>(pd->Editor(BrParamKey::SchoolYear));
             for (int i = 0; i < cbYear->count(); ++i)
                 years << cbYear->itemText(i);
             cbYear->setCurrentIndex(1);
-            qobject_cast<QComboBox *>(pd->Editor(QStringLiteral("BRUP_DwgId")))->setCurrentIndex(1);
+            qobject_cast<QComboBox *>(pd->Editor(BrParamKey::Seat))->setCurrentIndex(1);
             qobject_cast<QDateEdit *>(pd->Editor(QStringLiteral("EMSP_ReportDate")))->setDate(QDate(2009, 6, 30));
             qobject_cast<QCheckBox *>(pd->Editor(QStringLiteral("EMSP_DefaultTerremoto")))->setChecked(true);
             QTest::keyClicks(pd->Editor(QStringLiteral("EMSP_Intestazione")), QStringLiteral("Liceo statale"));
@@ -108,8 +108,8 @@ private slots:
         });
         QVERIFY(m->Execute());
         QCOMPARE(years, (QStringList{"2007/2008", "2008/2009", "2009/2010"}));
-        QCOMPARE(m->StoredValue(QStringLiteral("BRUP_AnsId")).toString(), QStringLiteral("2008"));
-        QCOMPARE(m->StoredValue(QStringLiteral("BRUP_DwgId")).toString(), QStringLiteral("2"));
+        QCOMPARE(m->StoredValue(BrParamKey::SchoolYear).toString(), QStringLiteral("2008"));
+        QCOMPARE(m->StoredValue(BrParamKey::Seat).toString(), QStringLiteral("2"));
         QCOMPARE(m->StoredValue(QStringLiteral("EMSP_ReportDate")).toString(), QStringLiteral("2009-06-30"));
         QCOMPARE(m->StoredValue(QStringLiteral("EMSP_DefaultTerremoto")).toString(), QStringLiteral("1"));
         QCOMPARE(written, QStringLiteral("Liceo statale"));
@@ -130,38 +130,38 @@ private slots:
                 });
         BrSetModalHook([&](QDialog *d) {
             auto *pd = qobject_cast<TfmBrParamDialog *>(d);
-            shownYear = qobject_cast<QComboBox *>(pd->Editor(QStringLiteral("BRUP_AnsId")))->currentText();
+            shownYear = qobject_cast<QComboBox *>(pd->Editor(BrParamKey::SchoolYear))->currentText();
             if (qobject_cast<QLineEdit *>(pd->Editor(QStringLiteral("EMSP_Intestazione")))->text() != QLatin1String("dal gestore"))
                 return -1;
-            qobject_cast<QComboBox *>(pd->Editor(QStringLiteral("BRUP_AnsId")))->setCurrentIndex(2);
+            qobject_cast<QComboBox *>(pd->Editor(BrParamKey::SchoolYear))->setCurrentIndex(2);
             QTest::mouseClick(pd->buCancel, Qt::LeftButton);
             return pd->result();
         });
         QVERIFY(!again->Execute());
         QVERIFY(readCalled);
         QCOMPARE(shownYear, QStringLiteral("2008/2009"));
-        QCOMPARE(again->StoredValue(QStringLiteral("BRUP_AnsId")).toString(), QStringLiteral("2008"));
+        QCOMPARE(again->StoredValue(BrParamKey::SchoolYear).toString(), QStringLiteral("2008"));
     }
 
     void valueMissingFromTheListIsKept()
     {
         auto m = manager();
-        m->SetStoredValue(QStringLiteral("BRUP_DwgId"), QStringLiteral("7")); // no longer listed
+        m->SetStoredValue(BrParamKey::Seat, QStringLiteral("7")); // no longer listed
         m->Load();
         BrSetModalHook([&](QDialog *d) {
             auto *pd = qobject_cast<TfmBrParamDialog *>(d);
-            if (qobject_cast<QComboBox *>(pd->Editor(QStringLiteral("BRUP_DwgId")))->currentIndex() != -1)
+            if (qobject_cast<QComboBox *>(pd->Editor(BrParamKey::Seat))->currentIndex() != -1)
                 return -1;
             QTest::mouseClick(pd->buOk, Qt::LeftButton);
             return pd->result();
         });
         QVERIFY(m->Execute());
-        QCOMPARE(m->StoredValue(QStringLiteral("BRUP_DwgId")).toString(), QStringLiteral("7"));
+        QCOMPARE(m->StoredValue(BrParamKey::Seat).toString(), QStringLiteral("7"));
     }
 
     void schoolYearChooser()
     {
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), 49);
+        xgvmGlobalVar().SetValues(BrParamKey::SchoolYear, 49);
         TfmBruFAnnoScol w;
         w.setWindowTitle(QStringLiteral("Curricoli"));
         w.show();

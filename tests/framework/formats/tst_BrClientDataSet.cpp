@@ -11,7 +11,7 @@
 namespace {
 QString fixturePath(const QString &name)
 {
-    return qEnvironmentVariable("EMS_SOURCE_DIR") + QStringLiteral("/tests/formats/fixtures/")
+    return qEnvironmentVariable("EMS_SOURCE_DIR") + QStringLiteral("/tests/framework/formats/fixtures/")
            + name;
 }
 
