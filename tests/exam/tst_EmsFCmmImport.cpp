@@ -96,7 +96,7 @@ private slots:
     void initTestCase()
     {
         dlg = TBrScriptedDialogs::Install();
-        registerEmsExamForms();
+        RegisterEmsExamForms();
     }
 
     void init()

@@ -148,7 +148,7 @@ private slots:
     void initTestCase()
     {
         dlg = TBrScriptedDialogs::Install();
-        registerEmsExamForms();
+        RegisterEmsExamForms();
     }
 
     void init()

@@ -131,7 +131,7 @@ private slots:
     void initTestCase()
     {
         dlg = TBrScriptedDialogs::Install();
-        registerEmsExamForms();
+        RegisterEmsExamForms();
         tmp = EmsTest::TempDir() + QStringLiteral("/tmp");
         QDir().mkpath(tmp);
         qputenv("TMPDIR", tmp.toLocal8Bit());
