@@ -11,6 +11,10 @@
 #include "EmsFImportCreFrm.h"
 #include "EmsFWizSelCand.h"
 #include "EmsFOrario.h"
+#include "EmsFCmmImport.h"
+#include "EmsFCurricoli.h"
+#include "EmsFImpFromOrmaCmm.h"
+#include "EmsFImpPuntFromSidi.h"
 #include "EmsRCandList.h"
 #include "EmsRClassiSel.h"
 #include "EmsRCmmAnaMat.h"
@@ -32,6 +36,9 @@ void RegisterEmsExamForms()
     BrRegisterClass<TfmEmsCloneCurricoli>(QStringLiteral("TfmEmsCloneCurricoli"));
     BrRegisterClass<TfmEmsOrario>(QStringLiteral("TfmEmsOrario"));
     BrRegisterClass<TfmEmsAssNrDiploma>(QStringLiteral("TfmEmsAssNrDiploma"));
+    BrRegisterClass<TfmEmsImpFromOrmaCmm>(QStringLiteral("TfmEmsImpFromOrmaCmm"));
+    BrRegisterClass<TfmEmsCmmImport>(QStringLiteral("TfmEmsCmmImport"));
+    BrRegisterClass<TfmEmsImpPuntFromSidi>(QStringLiteral("TfmEmsImpPuntFromSidi"));
     BrRegisterClass<TfrEmsCandList>(QStringLiteral("TfrEmsCandList"));
     BrRegisterClass<TfrEmsPunteggi>(QStringLiteral("TfrEmsPunteggi"));
     BrRegisterClass<TfrEmsCurricoli>(QStringLiteral("TfrEmsCurricoli"));
