@@ -12,11 +12,17 @@ enum Content { SchemaOnly, Demo, Large };
 // The embedded scripts of a group ("sql", "demo", "large"), in name order.
 QStringList Scripts(const QString &group);
 
-// Creates the database file (replacing an existing one) and runs the scripts of the content.
+// Creates the database file (replacing an existing one), runs the scripts of the content and
+// computes the statistics of every index once the data are in.
 // The file is built under a temporary name and renamed at the end, so that a failed build
 // leaves nothing half-made. Raises EBrError.
 void CreateDatabase(const QString &path, Content content, bool forcedWrites = true,
                     const QString &user = QStringLiteral("SYSDBA"),
                     const QString &password = QString());
+
+// Recomputes the statistics of every index of an existing database (one that grew since it was
+// built); returns the number of indexes. Raises EBrError.
+int RecomputeStatistics(const QString &path, const QString &user = QStringLiteral("SYSDBA"),
+                        const QString &password = QString());
 
 } // namespace EmsSchema
