@@ -1,4 +1,4 @@
-// Printing the candidate certificate (demo report 9050) for at least 500 candidates to PDF,
+// Printing the candidate certificate (demo report 9050) for at least 600 candidates to PDF,
 // reported as the time per page and against the time the same datasets take to open and
 // scroll without printing (the ratio). Run from the build folder: bench/bench_report.
 #include "BrApplication.h"
@@ -22,7 +22,7 @@
 
 namespace {
 
-const int kPages = 500;
+const int kPages = 600;
 
 void setYearAndSeat(TdmEmsRpt &m, int year, int seat)
 {

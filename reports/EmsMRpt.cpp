@@ -440,6 +440,8 @@ TdmEmsRpt::~TdmEmsRpt()
 TEmsRptQuery *TdmEmsRpt::query(const QString &name)
 {
     auto *q = new TEmsRptQuery(this, name);
+    // Details reopen at every row of their master: their statements are prepared once a run.
+    q->KeepPrepared = true;
     m_all << q;
     return q;
 }
@@ -497,6 +499,7 @@ void TdmEmsRpt::RefreshReportSQL()
 {
     for (TEmsRptQuery *q : std::as_const(m_all))
         q->Close();
+    releasePrepared();
     m_lastCandidate = nullptr;
     // Without a school year (or a seat) the date and seat macros have no value: the statements
     // are left unset and a report asks for the year before it runs.
@@ -537,6 +540,32 @@ void TdmEmsRpt::CloseReportDataSets()
     for (TEmsRptQuery *q : std::as_const(m_all))
         q->Close();
     m_lastCandidate = nullptr;
+    releasePrepared();
+}
+
+void TdmEmsRpt::releasePrepared()
+{
+    for (TEmsRptQuery *q : std::as_const(m_all))
+        q->ReleasePrepared();
+    for (auto &entry : m_runQueries) {
+        entry.second->Close();
+        entry.second->ReleasePrepared();
+    }
+}
+
+TBrQueryCollection *TdmEmsRpt::RunQuery(const QString &name, const QString &sql)
+{
+    std::unique_ptr<TBrQueryCollection> &q = m_runQueries[name];
+    if (!q) {
+        q = std::make_unique<TBrQueryCollection>();
+        q->Name = name;
+        q->KeepPrepared = true;
+    }
+    q->Close();
+    q->SetConnection(qqoBrGlobConn());
+    if (q->CommandText() != sql)
+        q->SetCommandText(sql);
+    return q.get();
 }
 
 void TdmEmsRpt::BindReportRunner(TBrReportRunner *runner)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <map>
+#include <memory>
+
 #include "BrQueryCollection.h"
 
 #include <QObject>
@@ -68,6 +71,9 @@ public:
     TBrDataSet *CandidateDataSet() const;
 
     QString GetSchoolField(const QString &field);
+    // A statement of the report functions by name, prepared once for the report run and reused
+    // at every call (released when the report's datasets close).
+    TBrQueryCollection *RunQuery(const QString &name, const QString &sql);
     QString GetPresidentField(const QString &field);
 
     void BeforeSelectForm(TBrfrDBDataSet *sender, TfmBrMultiSelect *form);
@@ -108,7 +114,10 @@ private:
     void qquAnaSitAfterScroll();
     void qquComsariCmmBeforeOpen();
 
+    void releasePrepared();
+
     QList<TEmsRptQuery *> m_all;
+    std::map<QString, std::unique_ptr<TBrQueryCollection>> m_runQueries;
     bool m_statementsSet = false;
     TBrDataSet *m_lastCandidate = nullptr;
 };

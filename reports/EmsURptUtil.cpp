@@ -92,27 +92,22 @@ QString TEmsFunctionLibrary::ExtractCandidateScore(const QString &code)
     TdmEmsRpt *m = module();
     if (!m->qquCvt->Active())
         m->qquCvt->Open();
-    if (!m_query->Connection())
-        m_query->SetConnection(qqoBrGlobConn());
-    m_query->Close();
+    TBrQueryCollection *q = m->RunQuery(m_query->Name, m_query->CommandText());
     // qquCvt holds the scores of the candidate pushed last; candidate 0 without a row.
-    m_query->ParamByName(QStringLiteral("iCanId"))
+    q->ParamByName(QStringLiteral("iCanId"))
         ->SetAsInteger(BrVariant::ToInt(currentValue(m->qquCvt, QStringLiteral("iCanId"))));
-    m_query->ParamByName(QStringLiteral("sRecCode"))->SetAsString(code);
-    m_query->Open();
-    const QString v = m_query->IsEmpty() || m_query->Fields(0)->IsNull()
+    q->ParamByName(QStringLiteral("sRecCode"))->SetAsString(code);
+    q->Open();
+    const QString v = q->IsEmpty() || q->Fields(0)->IsNull()
                           ? QStringLiteral("0")
-                          : QString::number(m_query->Fields(0)->AsInteger());
-    m_query->Close();
+                          : QString::number(q->Fields(0)->AsInteger());
+    q->Close();
     return v;
 }
 
 int TEmsFunctionLibrary::ExtractCreditField(int year, const QString &column)
 {
-    TBrQueryCollection q;
-    q.Name = QStringLiteral("qquCrediti");
-    q.SetConnection(qqoBrGlobConn());
-    q.SetCommandText(QStringLiteral(
+    TBrQueryCollection &q = *module()->RunQuery(QStringLiteral("qquCrediti"), QStringLiteral(
         "SELECT SUM(TCre.iCreCredito) AS iCredito, SUM(TCre.iCreRecup) AS iIntegrazCredito, "
         "SUM(TCre.lCreUnanimcre) AS lCreUnanimcre FROM TSit_Situazioni TSit "
         "LEFT JOIN TClsPst CP ON CP.iClsPstId = TSit.iClsPstId "
@@ -132,10 +127,7 @@ int TEmsFunctionLibrary::ExtractCreditField(int year, const QString &column)
 
 QString TEmsFunctionLibrary::ExtractScoreDeliberation(const QString &code)
 {
-    TBrQueryCollection q;
-    q.Name = QStringLiteral("qquDelibera");
-    q.SetConnection(qqoBrGlobConn());
-    q.SetCommandText(QStringLiteral(
+    TBrQueryCollection &q = *module()->RunQuery(QStringLiteral("qquDelibera"), QStringLiteral(
         "SELECT LCVTDELIBERA FROM VCvtTvt WHERE ICANID = :ICANID AND STVTSDESC = :SRECCODE"));
     setIntParam(q.ParamByName(QStringLiteral("ICANID")),
                 currentValue(module()->CandidateDataSet(), QStringLiteral("iCanId")));
