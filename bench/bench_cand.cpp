@@ -171,7 +171,7 @@ int main(int argc, char **argv)
     std::printf("ratio: %.2f\n", tRaw > 0 ? tWin / tRaw : 0.0);
     std::printf("floor (QSqlQuery, statistics right): %8.1f ms; window / floor %.2f\n", tFloor,
                 tFloor > 0 ? tWin / tFloor : 0.0);
-    std::printf("plan of the scores here:   %s\n", qPrintable(plan));
+    std::printf("plan of the scores here:   %s\n", qPrintable(QString(plan).replace(QLatin1Char('\n'), QStringLiteral("; "))));
     std::printf("plan with statistics right: %s\n", qPrintable(floorPlan));
     return 0;
 }
