@@ -6,7 +6,7 @@
 #include "EmsFSimpleTabEdit.h"
 #include "EmsFTcoIne.h"
 
-void registerEmsCoreForms()
+void RegisterEmsCoreForms()
 {
     BrRegisterClass<TfmEmsSimpleTabEdit>(QStringLiteral("TfmEmsSimpleTabEdit"));
     BrRegisterClass<TfmEmsSimpleTabDlg>(QStringLiteral("TfmEmsSimpleTabDlg"));

@@ -78,6 +78,11 @@ void TfmEmsMain::FormCreate()
         lkMain->SetParametri(dmEmsParams->xpmBruParams);
         SetBrDefaultParamManager(dmEmsParams->xpmBruParams);
     }
+    // The button runs the catalogue item: open windows are refused, and the status bar and the
+    // report statements follow the new parameters.
+    lkMain->OnRunParams = [] {
+        return dmEmsAtt && dmEmsAtt->xacParam && dmEmsAtt->xacParam->Execute();
+    };
     AddPanel(250);
     AddPanel(80);
     OnRefreshPanel = [this](TBrStatusPanel *p) { UpdateStatusPanel(p); };
@@ -89,7 +94,8 @@ void TfmEmsMain::FormActivate()
 {
     TfmBrMDIMain::FormActivate();
     // Activations while the login is open, or after it failed, do nothing.
-    if (!dmEmsConn || dmEmsConn->xqoMain->Connected() || m_loggingIn || m_loginFailed)
+    if (!dmEmsConn || dmEmsConn->xqoMain->Connected() || m_loggingIn || m_loginFailed
+        || m_startFailed)
         return;
     m_loggingIn = true;
     const bool connected = dmEmsConn->OpenConnection();
@@ -100,24 +106,32 @@ void TfmEmsMain::FormActivate()
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;
     }
-    TBrParamManager *params = dmEmsParams ? dmEmsParams->xpmBruParams : nullptr;
-    if (params) {
-        params->SetConnection(dmEmsConn->xqoMain);
-        params->Load();
+    try {
+        TBrParamManager *params = dmEmsParams ? dmEmsParams->xpmBruParams : nullptr;
+        if (params) {
+            params->SetConnection(dmEmsConn->xqoMain);
+            params->Load();
+        }
+        CheckSchoolYearParam(params);
+        if (OnCreateReportModule)
+            OnCreateReportModule();
+        if (dmEmsAtt && !m_catalogueBuilt) {
+            dmEmsAtt->SetContainer(mxOLBar);
+            dmEmsAtt->Execute();
+            m_catalogueBuilt = true;
+            if (mxOLBar->HeaderCount() > 0)
+                mxOLBar->SetActiveHeader(0);
+        }
+        if (OnBindReportRunner)
+            OnBindReportRunner();
+        RefreshPanels();
+    } catch (const std::exception &e) {
+        // A main window without its catalogue is of no use: the error is shown and the program
+        // ends, as after a failed login.
+        BrShowException(e);
+        m_startFailed = true;
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     }
-    CheckSchoolYearParam(params);
-    if (OnCreateReportModule)
-        OnCreateReportModule();
-    if (dmEmsAtt && !m_catalogueBuilt) {
-        dmEmsAtt->SetContainer(mxOLBar);
-        dmEmsAtt->Execute();
-        m_catalogueBuilt = true;
-        if (mxOLBar->HeaderCount() > 0)
-            mxOLBar->SetActiveHeader(0);
-    }
-    if (OnBindReportRunner)
-        OnBindReportRunner();
-    RefreshPanels();
 }
 
 void TfmEmsMain::UpdateStatusPanel(TBrStatusPanel *panel)
@@ -125,11 +139,11 @@ void TfmEmsMain::UpdateStatusPanel(TBrStatusPanel *panel)
     if (!panel)
         return;
     if (panel->Index() == 1) {
-        const QVariant v = GetBruParamValue(QStringLiteral("BRUP_DwgId"));
+        const QVariant v = GetBruParamValue(EmsKey::DwgId);
         if (!BrVariant::IsNull(v))
             panel->SetText(BrVariant::ToString(v));
     } else if (panel->Index() == 2) {
-        const QVariant v = GetBruParamValue(QStringLiteral("BRUP_AnsId"));
+        const QVariant v = GetBruParamValue(EmsKey::AnsId);
         if (!BrVariant::IsNull(v)) {
             bool ok = false;
             const int n = BrVariant::ToString(v).trimmed().toInt(&ok);

@@ -31,11 +31,14 @@ public:
     bool CatalogueBuilt() const { return m_catalogueBuilt; }
     // True once a failed login asked the window to close.
     bool LoginFailed() const { return m_loginFailed; }
+    // A step after the login failed: the error was shown and the program ends.
+    bool StartFailed() const { return m_startFailed; }
 
 private:
     void openFaq();
     bool m_catalogueBuilt = false;
     bool m_loginFailed = false;
+    bool m_startFailed = false;
     bool m_loggingIn = false;
 };
 

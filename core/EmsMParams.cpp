@@ -9,9 +9,13 @@
 TdmEmsParams *dmEmsParams = nullptr;
 
 namespace {
+bool is(const TBrParamItem *p, const QString &key)
+{
+    return p && p->Key.compare(key, Qt::CaseInsensitive) == 0;
+}
 bool is(const TBrParamItem *p, const char *key)
 {
-    return p && p->Key.compare(QLatin1String(key), Qt::CaseInsensitive) == 0;
+    return is(p, QLatin1String(key));
 }
 } // namespace
 
@@ -79,7 +83,7 @@ void TdmEmsParams::xpmBruParamsReadParam(QObject *editor, TBrParamItem *param,
             combo->setFixedWidth(230);
         }
         defaultProcessing = false;
-    } else if (is(param, "BRUP_AnsId") && param->Value.trimmed().isEmpty()) {
+    } else if (is(param, EmsKey::AnsId) && param->Value.trimmed().isEmpty()) {
         const int y = DefaultSchoolYear();
         if (combo)
             combo->setCurrentIndex(combo->findText(QStringLiteral("%1/%2").arg(y).arg(y + 1)));
@@ -91,7 +95,10 @@ void TdmEmsParams::xpmBruParamsWriteParam(QObject *editor, TBrParamItem *param,
                                           bool &defaultProcessing)
 {
     if (is(param, "EMSP_ClassiTerminali")) {
-        xgvmGlobalVar().SetValues(QStringLiteral("EMSP_ClassiTerminali"), param->Value);
+        // The parameter takes the global value's text (empty when it is null) and is stored.
+        const QVariant v = xgvmGlobalVar().GetValues(QStringLiteral("EMSP_ClassiTerminali"));
+        xpmBruParams->SetStoredValue(param->Key,
+                                     BrVariant::IsNull(v) ? QString() : BrVariant::ToString(v));
         defaultProcessing = false;
     } else if (is(param, "EMSP_DefaultVotiProfile")) {
         auto *combo = qobject_cast<QComboBox *>(editor);

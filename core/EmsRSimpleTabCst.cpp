@@ -35,6 +35,8 @@ TfrEmsSimpleTabCst::TfrEmsSimpleTabCst(QWidget *parent)
     BrDBEdit1->SetDataSource(xdsMain);
     BrDBEdit1->SetDataField(QStringLiteral("scstldesc"));
     BrDBEdit1->SetUpperCase(true);
+    // No statement writes the description: shown, not edited.
+    BrDBEdit1->SetReadOnly(true);
     BrDBEdit2 = new TBrDBEdit;
     BrDBEdit2->setObjectName(QStringLiteral("BrDBEdit2"));
     BrDBEdit2->SetDataSource(xdsMain);

@@ -14,6 +14,7 @@ TfrEmsTcoIne::TfrEmsTcoIne(QWidget *parent)
     xqcTcoIne->PacketRecords = 25;
     xqcTcoIne->AutoBuildSQL = true;
     xqcTcoIne->Confirmations = cfTrash | cfDisable | cfDelete;
+    xqcTcoIne->RefreshAfterPost = true; // the function's description of a changed row
     xqcTcoIne->SetConnection(qqoBrGlobConn());
     xqcTcoIne->SetCommandText(ExpandSqlMacros(QStringLiteral(
         "SELECT tco.ITCOID, tco.IINEID, ine.SINEDESC, tco.STCODESC, tco.iLocked "

@@ -66,18 +66,23 @@ QString ExpandSqlMacros(const QString &sql)
         out.replace(start, RDBMSConst->QuotedDate(GetSchoolYearDate(0, 1)), Qt::CaseSensitive);
     if (out.contains(end, Qt::CaseSensitive))
         out.replace(end, RDBMSConst->QuotedDate(GetSchoolYearDate(0, 2)), Qt::CaseSensitive);
-    if (out.contains(dwg, Qt::CaseSensitive))
-        out.replace(dwg, BrVariant::ToString(xgvmGlobalVar().GetValues(QStringLiteral("BRUP_DwgId"))),
-                    Qt::CaseSensitive);
-    if (out.contains(aggr, Qt::CaseSensitive)) {
-        const QVariant v = xgvmGlobalVar().GetValues(QStringLiteral("BRUP_DwgId"));
+    // The seat reaches the SQL text: only as a whole number written by us.
+    auto seatId = [] {
+        const QVariant v = xgvmGlobalVar().GetValues(EmsKey::DwgId);
         bool ok = false;
         const int seat = BrVariant::ToString(v).trimmed().toInt(&ok);
         if (!ok)
             throw EBrError(QStringLiteral("'%1' non è un valore intero valido")
                                .arg(BrVariant::ToString(v)));
-        out.replace(aggr, QString::number(AggregateiDwgId(seat)), Qt::CaseSensitive);
+        return seat;
+    };
+    if (out.contains(dwg, Qt::CaseSensitive)) {
+        // No seat set gives the empty text; a value that is not a whole number is refused.
+        const bool unset = BrVariant::IsNull(xgvmGlobalVar().GetValues(EmsKey::DwgId));
+        out.replace(dwg, unset ? QString() : QString::number(seatId()), Qt::CaseSensitive);
     }
+    if (out.contains(aggr, Qt::CaseSensitive))
+        out.replace(aggr, QString::number(AggregateiDwgId(seatId())), Qt::CaseSensitive);
     return out;
 }
 

@@ -15,8 +15,8 @@ class TfrBrSimpleTabEdit;
 
 // Names of the global values that hold the current school year and seat.
 namespace EmsKey {
-inline const QString AnsId = QStringLiteral("BRUP_AnsId");
-inline const QString DwgId = QStringLiteral("BRUP_DwgId");
+inline const QString &AnsId = BrParamKey::SchoolYear;
+inline const QString &DwgId = BrParamKey::Seat;
 } // namespace EmsKey
 
 // The current school-year id (global value BRUP_AnsId): a positive integer, 0 when not set or

@@ -9,7 +9,7 @@
 #include "EmsRCurricoli.h"
 #include "EmsRPunteggi.h"
 
-void registerEmsExamForms()
+void RegisterEmsExamForms()
 {
     BrRegisterClass<TfmEmsCand>(QStringLiteral("TfmEmsCand"));
     BrRegisterClass<TfmEmsCurricoli>(QStringLiteral("TfmEmsCurricoli"));

@@ -1,4 +1,4 @@
 #pragma once
 
 // Registers the window classes of exam management by class name.
-void registerEmsExamForms();
+void RegisterEmsExamForms();

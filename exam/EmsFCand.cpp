@@ -87,8 +87,8 @@ QString TfmEmsCand::CandidatesSelect()
         "PST.sPstLDesc, PST.sPstSDesc, PST.iIndId, IND.sIndLDesc, IND.sIndSDesc, "
         "DPL.sDplSDesc, DPL.sDplLDesc, CST.iCstId, CST.sCstSDesc, CMM.sCmmDenom, TCur.bCurCaratt, "
         "TANACAG.sAnaCagCode, "
-        "(SELECT FIRST 1 CASE WHEN STA.iStaId = 1 AND STA.sStaCee = 'CEE' THEN 'I' "
-        "WHEN STA.iStaId <> 1 AND STA.sStaCee = 'CEE' THEN 'E' ELSE 'N' END "
+        "(SELECT FIRST 1 CAST(CASE WHEN STA.iStaId = 1 AND STA.sStaCee = 'CEE' THEN 'I' "
+        "WHEN STA.iStaId <> 1 AND STA.sStaCee = 'CEE' THEN 'E' ELSE 'N' END AS VARCHAR(1)) "
         "FROM TAnaCitt AC INNER JOIN TSta_Stati STA ON STA.iStaId = AC.iStaId "
         "WHERE AC.iAnaId = ANA.iAnaId) AS Citt "
         "FROM TCan_Candidati CAN "
@@ -152,6 +152,7 @@ void TfmEmsCand::FormCreate()
     q->AutoBuildSQL = false;
     q->SetConnection(qqoBrGlobConn());
     q->KeyFieldName = QStringLiteral("iCanId");
+    q->RefreshAfterPost = true; // "Pos" and the other looked-up texts of a changed candidate
     q->SetCommandText(CandidatesSelect());
     q->SQLInsert.Clear();
     q->SQLDelete.Clear();
@@ -240,12 +241,8 @@ bool TfmEmsCand::PostPendingScores()
         s->Cancel();
         return true;
     }
-    // A refused score shows the page "Risultati", also while the candidate is being posted.
-    struct Suspend {
-        int &n;
-        explicit Suspend(int &c) : n(c) { ++n; }
-        ~Suspend() { --n; }
-    } suspend(frEmsCandListCand->PageGuardSuspended);
+    // A refused score shows the page "Risultati" (a page change of the framework's, which the
+    // guards let pass), also while the candidate is being posted.
     try {
         s->Post();
     } catch (const EBrAbort &) {
@@ -291,7 +288,6 @@ void TfmEmsCand::reloadDetails()
     const bool none = !q->Active() || q->IsEmpty();
     TfrEmsCurMaterie *mat = frEmsCandListCand->frEmsCurMaterieCand;
     TfrEmsPunteggi *sc = frEmsCandListCand->frEmsPunteggiCand;
-    const int ansId = EmsCurrentAnsId();
 
     const TBrField *cur = none ? nullptr : q->FindField(QStringLiteral("iCurId"));
     mat->SetCurriculum(!cur || cur->IsNull() ? -1 : cur->AsInteger());
@@ -311,7 +307,8 @@ void TfmEmsCand::reloadDetails()
         }
     }
     s->Close();
-    s->SetCommandText(sc->GetScoreSelect(ansId));
+    // The statement of the frame's own rule, which its controls follow.
+    s->SetCommandText(TfrEmsPunteggi::ScoreSelect(sc->Rule()));
     TBrParam *p = s->Params().Items(0);
     if (none)
         SetParamNull(p, ftInteger);
@@ -319,28 +316,25 @@ void TfmEmsCand::reloadDetails()
         p->SetAsInteger(q->FieldByName(QStringLiteral("iCanId"))->AsInteger());
     s->Open();
     showScoreLabels();
-    sc->RecalcTotal(1);
+    sc->RecalcTotal(TfrEmsPunteggi::TScoreSource::Record);
 }
 
 void TfmEmsCand::showScoreLabels()
 {
     TfrEmsPunteggi *sc = frEmsCandListCand->frEmsPunteggiCand;
     TBrQueryCollection *s = sc->xqcPunteggi;
-    const TEmsExamRule rule = EmsExamRuleOf(EmsCurrentAnsId());
-    auto text = [s](const char *name) {
-        const TBrField *f = s->Active() && !s->IsEmpty() ? s->FindField(QLatin1String(name)) : nullptr;
+    auto text = [s](const QString &name) {
+        const TBrField *f = s->Active() && !s->IsEmpty() ? s->FindField(name) : nullptr;
         return f ? f->AsString() : QString();
     };
-    sc->lbCredtot->setText(text("iTotCredito"));
-    if (rule != TEmsExamRule::InterviewOnly) {
-        sc->lb1sMax->setText(QStringLiteral("/ ") + text("max1scritto"));
-        sc->lb2sMax->setText(QStringLiteral("/ ") + text("max2scritto"));
+    sc->lbCredtot->setText(text(QStringLiteral("iTotCredito")));
+    const int fixed = EmsInterviewFixedMax();
+    for (const TfrEmsPunteggi::TScore &score : sc->Scores()) {
+        if (!score.Applies)
+            continue;
+        const bool fixedMax = score.Type == EmsInterviewScoreType && fixed != 0;
+        score.MaxLabel->setText(fixedMax ? EmsMaxLabel(fixed) : EmsMaxLabel(text(score.Max)));
     }
-    if (rule == TEmsExamRule::ThreeWritten)
-        sc->lb3sMax->setText(QStringLiteral("/ ") + text("max3scritto"));
-    const bool earthquake = BrVariant::ToBool(xgvmGlobalVar().GetValues(QStringLiteral("EMSP_DefaultTerremoto")));
-    sc->lbCollMax->setText(earthquake ? QStringLiteral("/ 75") : QStringLiteral("/ ") + text("maxcoll"));
-    sc->lbAggMax->setText(QStringLiteral("/ ") + text("maxpuntagg"));
 }
 
 void TfmEmsCand::frEmsCandListCandxelCurChangeFKValue(QObject *)

@@ -213,6 +213,7 @@ void TfmEmsCloneCurricoli::CloneSelectedCurricoli()
                 FNonDuplicati += item->text() + QStringLiteral("\r\n");
         } catch (const EBrError &e) {
             tr.Rollback();
+            BrLogStatementOf(e); // the message is logged when the list is shown
             FNonCopiati << QStringLiteral("%1 (%2)").arg(item->text(), e.Message());
         }
     }

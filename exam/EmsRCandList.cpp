@@ -4,6 +4,7 @@
 #include "BrDBControls.h"
 #include "BrDialogs.h"
 #include "BrLookupEdit.h"
+#include "BrPageChange.h"
 #include "EmsRCurMaterie.h"
 #include "EmsRPunteggi.h"
 #include "EmsUUtil.h"
@@ -39,10 +40,6 @@ TfrEmsCandList::TfrEmsCandList(QWidget *parent)
     xqcCand->AllowCommandText = true;
     xqcCand->AutoBuildSQL = true;
     xdsMain->SetDataSet(xqcCand);
-    // The framework's check of the controls before a post brings the page of a refused control
-    // to front: that is no page change of the user's, so the guard lets it pass. These two
-    // handlers enclose the controls' check, which connects when the first control is created.
-    connect(xqcCand, &TBrDataSet::BeforePost, this, [this](bool &) { m_checkingControls = true; });
 
     auto edit = [this](const char *name, QWidget *parent, bool readOnly = false) {
         auto *e = new TBrDBEdit(parent);
@@ -304,16 +301,17 @@ TfrEmsCandList::TfrEmsCandList(QWidget *parent)
     BrDBEdit1->OnValidate = [this](QObject *s, bool &v, QString &m) { BrDBEdit1Validate(s, v, m); };
     xelMat->OnChangeFKValue = [this](QObject *s) { xelMatChangeFKValue(s); };
 
-    connect(xqcCand, &TBrDataSet::BeforePost, this, [this](bool &) { m_checkingControls = false; });
-
-    // The inner pages change only while browsing.
+    // The inner pages change only while browsing, or by the program (the framework showing the
+    // page of a refused control, also while the window posts the scores with the candidate).
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
-        if (m_innerGuard)
-            return;
-        if (Editing() && index != m_innerPage && PageGuardSuspended == 0 && !m_checkingControls) {
-            m_innerGuard = true;
-            PageControl1->setCurrentIndex(m_innerPage);
-            m_innerGuard = false;
+        const bool byProgram = BrPageChangeByProgram();
+        if (byProgram && index == m_innerPage)
+            return; // back where it was: a refused change undone
+        if (Editing() && index != m_innerPage && !byProgram) {
+            {
+                TBrProgramPageChange back;
+                PageControl1->setCurrentIndex(m_innerPage);
+            }
             BrMessageDlg(QStringLiteral("Salvare i dati prima di cambiare pagina."), mtWarning, mbOK, 0);
             return;
         }

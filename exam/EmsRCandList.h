@@ -95,11 +95,6 @@ public:
     // Risultati.
     TfrEmsPunteggi *frEmsPunteggiCand;
 
-    // While above 0 the inner page guard lets a page change pass: the window posts the scores
-    // with the candidate, and the framework shows the page of a score that refused the post
-    // (the candidate's own controls are covered by the frame itself).
-    int PageGuardSuspended = 0;
-
     void xedPresenzaValidate(QObject *sender, bool &valid, QString &message);
     void xelprova2tipoValidate(QObject *sender, bool &valid, QString &message);
     void xdeMeseEsameValidate(QObject *sender, bool &valid, QString &message);
@@ -114,8 +109,6 @@ public:
 private:
     void layoutExamPage();
     QLabel *label(const QString &text, QWidget *buddy);
-    bool m_innerGuard = false;
-    bool m_checkingControls = false; // the framework checks the controls before a post
     int m_innerPage = 0;
     TEmsExamRule m_rule;
 };

@@ -39,6 +39,28 @@ QString scoreColumns(int tvtId, int maxTvtId, const QString &value, const QStrin
     return s;
 }
 
+// The scores in the order of the page, the statement and the writes.
+struct TScoreDef
+{
+    int type;
+    const char *value;
+    const char *flag; // nullptr: none
+    const char *max;
+    const char *what;
+    const char *caption;
+    bool maxAsText;
+};
+const TScoreDef kScores[] = {
+    {1, "voto1scritto", "delibera1scritto", "max1scritto", "1a prova scritta",
+     "Prima prova scritta : ", true},
+    {2, "voto2scritto", "delibera2scritto", "max2scritto", "2a prova scritta",
+     "Seconda prova scritta : ", true},
+    {3, "voto3scritto", "delibera3scritto", "max3scritto", "3a prova scritta",
+     "Terza prova scritta : ", true},
+    {5, "votocoll", "deliberacoll", "maxcoll", "colloquio", "Colloquio : ", false},
+    {6, "puntagg", nullptr, "maxpuntagg", "aggiuntivo", "Punteggio aggiuntivo :", true},
+};
+
 QLabel *makeLabel(const QString &text, QWidget *parent, bool bold = false)
 {
     auto *l = new QLabel(text, parent);
@@ -110,25 +132,46 @@ TfrEmsPunteggi::TfrEmsPunteggi(QWidget *parent)
     lbCredtot->setFrameShape(QFrame::StyledPanel);
     lbCreMass = namedLabel("lbCreMass");
 
-    lb1scritto = makeLabel(QStringLiteral("Prima prova scritta : "), tsDetail);
-    xdeiPunt1scritto = intEdit("xdeiPunt1scritto", "voto1scritto");
-    xckdbDelib1s = check("xckdbDelib1s", majority, "delibera1scritto");
-    lb1sMax = namedLabel("lb1sMax");
-    lb2scritto = makeLabel(QStringLiteral("Seconda prova scritta : "), tsDetail);
-    xdeiPunt2scritto = intEdit("xdeiPunt2scritto", "voto2scritto");
-    xckdbDelib2s = check("xckdbDelib2s", majority, "delibera2scritto");
-    lb2sMax = namedLabel("lb2sMax");
-    lb3scritto = makeLabel(QStringLiteral("Terza prova scritta : "), tsDetail);
-    xdeiPunt3scritto = intEdit("xdeiPunt3scritto", "voto3scritto");
-    xckdbDelib3s = check("xckdbDelib3s", majority, "delibera3scritto");
-    lb3sMax = namedLabel("lb3sMax");
-    lbColloquio = makeLabel(QStringLiteral("Colloquio : "), tsDetail);
-    xdeiPuntColl = intEdit("xdeiPuntColl", "votocoll");
-    xckdbDelibColl = check("xckdbDelibColl", majority, "deliberacoll");
-    lbCollMax = namedLabel("lbCollMax");
-    lbAggiuntivo = makeLabel(QStringLiteral("Punteggio aggiuntivo :"), tsDetail);
-    xdeiPuntAgg = intEdit("xdeiPuntAgg", "puntagg");
-    lbAggMax = namedLabel("lbAggMax");
+    // The controls of every score, named after its edit, flag and maximum.
+    const struct
+    {
+        QLabel *&caption;
+        TBrDBIntEdit *&edit;
+        const char *editName;
+        TBrDBCheckBox **flag; // nullptr: the score has no flag
+        const char *flagName;
+        QLabel *&max;
+        const char *maxName;
+    } controls[] = {
+        {lb1scritto, xdeiPunt1scritto, "xdeiPunt1scritto", &xckdbDelib1s, "xckdbDelib1s", lb1sMax,
+         "lb1sMax"},
+        {lb2scritto, xdeiPunt2scritto, "xdeiPunt2scritto", &xckdbDelib2s, "xckdbDelib2s", lb2sMax,
+         "lb2sMax"},
+        {lb3scritto, xdeiPunt3scritto, "xdeiPunt3scritto", &xckdbDelib3s, "xckdbDelib3s", lb3sMax,
+         "lb3sMax"},
+        {lbColloquio, xdeiPuntColl, "xdeiPuntColl", &xckdbDelibColl, "xckdbDelibColl", lbCollMax,
+         "lbCollMax"},
+        {lbAggiuntivo, xdeiPuntAgg, "xdeiPuntAgg", nullptr, nullptr, lbAggMax, "lbAggMax"},
+    };
+    static_assert(std::size(controls) == std::size(kScores));
+    for (std::size_t i = 0; i < std::size(kScores); ++i) {
+        const TScoreDef &d = kScores[i];
+        const auto &c = controls[i];
+        TScore sc;
+        sc.Type = d.type;
+        sc.Value = QLatin1String(d.value);
+        sc.Flag = d.flag ? QLatin1String(d.flag) : QString();
+        sc.Max = QLatin1String(d.max);
+        sc.What = QLatin1String(d.what);
+        sc.MaxAsText = d.maxAsText;
+        sc.Caption = c.caption = makeLabel(QLatin1String(d.caption), tsDetail);
+        sc.Edit = c.edit = intEdit(c.editName, d.value);
+        if (c.flag)
+            sc.FlagBox = *c.flag = check(c.flagName, majority, d.flag);
+        sc.MaxLabel = c.max = namedLabel(c.maxName);
+        sc.Applies = EmsScoreMaxType(m_rule, d.type) != 0;
+        m_scores << sc;
+    }
     lbTotale = makeLabel(QStringLiteral("Totale punti esame : "), tsDetail, true);
     xdeiTotale = intEdit("xdeiTotale", "Totale");
     QFont bold = xdeiTotale->font();
@@ -148,16 +191,17 @@ TfrEmsPunteggi::TfrEmsPunteggi(QWidget *parent)
     Label7->setPalette(red);
     Label7->setVisible(false);
 
-    struct RowDef { QLabel *label; QWidget *edit; QWidget *flag; QLabel *max; };
-    const RowDef rows[] = {
-        {lbCredito, lbCredtot, nullptr, lbCreMass},
-        {lb1scritto, xdeiPunt1scritto, xckdbDelib1s, lb1sMax},
-        {lb2scritto, xdeiPunt2scritto, xckdbDelib2s, lb2sMax},
-        {lb3scritto, xdeiPunt3scritto, xckdbDelib3s, lb3sMax},
-        {lbColloquio, xdeiPuntColl, xckdbDelibColl, lbCollMax},
-        {lbAggiuntivo, xdeiPuntAgg, nullptr, lbAggMax},
-        {lbTotale, xdeiTotale, chkLode, lbTotMax},
+    struct RowDef
+    {
+        QLabel *label;
+        QWidget *edit;
+        QWidget *flag;
+        QLabel *max;
     };
+    QList<RowDef> rows = {{lbCredito, lbCredtot, nullptr, lbCreMass}};
+    for (const TScore &sc : std::as_const(m_scores))
+        rows.append({sc.Caption, sc.Edit, sc.FlagBox, sc.MaxLabel});
+    rows.append({lbTotale, xdeiTotale, chkLode, lbTotMax});
     int r = 0;
     for (const RowDef &d : rows) {
         d.label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -181,32 +225,20 @@ TfrEmsPunteggi::TfrEmsPunteggi(QWidget *parent)
     // The total row stands apart from the scores.
     grid->setRowMinimumHeight(6, xdeiTotale->sizeHint().height() + 10);
 
-    switch (m_rule) {
-    case TEmsExamRule::InterviewOnly:
-        for (QWidget *w : std::initializer_list<QWidget *>{lb1scritto, lb1sMax, xdeiPunt1scritto, xckdbDelib1s,
-                                                  lb2scritto, lb2sMax, xdeiPunt2scritto, xckdbDelib2s,
-                                                  lb3scritto, lb3sMax, xdeiPunt3scritto, xckdbDelib3s})
-            w->setVisible(false);
-        for (TBrDBControl *c : std::initializer_list<TBrDBControl *>{xdeiPunt1scritto, xckdbDelib1s, xdeiPunt2scritto,
-                                                      xckdbDelib2s, xdeiPunt3scritto, xckdbDelib3s})
-            c->SetDataField(QString());
-        lbCreMass->setText(QStringLiteral("/ 60"));
-        break;
-    case TEmsExamRule::TwoWritten:
-        for (QWidget *w : std::initializer_list<QWidget *>{lb3scritto, lb3sMax, xdeiPunt3scritto, xckdbDelib3s})
-            w->setVisible(false);
-        xdeiPunt3scritto->SetDataField(QString());
-        xckdbDelib3s->SetDataField(QString());
-        lbCreMass->setText(QStringLiteral("/ 40"));
-        break;
-    case TEmsExamRule::ThreeWritten:
-        for (QWidget *w : std::initializer_list<QWidget *>{lb3scritto, lb3sMax, xdeiPunt3scritto, xckdbDelib3s})
-            w->setVisible(true);
-        xdeiPunt3scritto->SetDataField(QStringLiteral("voto3scritto"));
-        xckdbDelib3s->SetDataField(QStringLiteral("delibera3scritto"));
-        lbCreMass->setText(QStringLiteral("/ 25"));
-        break;
+    // The scores the rule does not have are hidden and bound to no field.
+    for (const TScore &sc : std::as_const(m_scores)) {
+        if (sc.Applies)
+            continue;
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{sc.Caption, sc.MaxLabel, sc.Edit, sc.FlagBox}) {
+            if (w)
+                w->setVisible(false);
+        }
+        sc.Edit->SetDataField(QString());
+        if (sc.FlagBox)
+            sc.FlagBox->SetDataField(QString());
     }
+    lbCreMass->setText(EmsMaxLabel(EmsCreditMax(m_rule)));
     xqcPunteggi->SetCommandText(ScoreSelect(m_rule));
     if (!xqcPunteggi->Params().FindParam(QStringLiteral("ICANID")))
         xqcPunteggi->Params().CreateParam(QStringLiteral("ICANID"), ftInteger);
@@ -220,7 +252,8 @@ TfrEmsPunteggi::TfrEmsPunteggi(QWidget *parent)
     }
     xdsMain->SetDataSet(xqcPunteggi);
 
-    for (TBrAction *a : {xacFirst, xacPrior, xacNext, xacLast, xacInsert, xacDelete, xacTrash, xacDisable})
+    for (TBrAction *a :
+         {xacFirst, xacPrior, xacNext, xacLast, xacInsert, xacDelete, xacTrash, xacDisable})
         LockAndHide(a);
     xacRefresh->setVisible(false);
     SetTabsVisible(false);
@@ -247,12 +280,15 @@ TfrEmsPunteggi::TfrEmsPunteggi(QWidget *parent)
         }
     });
 
-    xdeiPunt1scritto->OnValidate = [this](QObject *s, bool &v, QString &m) { xdeiPunt1scrittoValidate(s, v, m); };
-    xdeiPunt2scritto->OnValidate = [this](QObject *s, bool &v, QString &m) { xdeiPunt2scrittoValidate(s, v, m); };
-    xdeiPunt3scritto->OnValidate = [this](QObject *s, bool &v, QString &m) { xdeiPunt3scrittoValidate(s, v, m); };
-    xdeiPuntColl->OnValidate = [this](QObject *s, bool &v, QString &m) { xdeiPuntCollValidate(s, v, m); };
-    xdeiPuntAgg->OnValidate = [this](QObject *s, bool &v, QString &m) { xdeiPuntAggValidate(s, v, m); };
-    xdeiTotale->OnValidate = [this](QObject *s, bool &v, QString &m) { xdeiPuntAggValidate(s, v, m); };
+    for (int i = 0; i < m_scores.size(); ++i) {
+        m_scores.at(i).Edit->OnValidate = [this, i](QObject *, bool &v, QString &m) {
+            ScoreValidate(m_scores.at(i), v, m);
+        };
+    }
+    // The total typed for a differentiated test is checked as the additional points are.
+    xdeiTotale->OnValidate = [this](QObject *, bool &v, QString &m) {
+        ScoreValidate(m_scores.last(), v, m);
+    };
     setTotalEditable(false);
     setOutcome();
 }
@@ -263,26 +299,20 @@ QString TfrEmsPunteggi::ScoreSelect(TEmsExamRule rule)
     // of each year, or a credit row marked to be counted. Written so that the plan is the same
     // whatever the index statistics say: situations first, by person (the date kept off the
     // index), then their credits by key.
-    const QString credits = QStringLiteral(
-        "(SELECT SUM(CRE.%1) FROM TSit_Situazioni Ts "
-        "LEFT JOIN TCre_Crediti CRE ON CRE.iSitId = Ts.iSitId "
-        "WHERE Ts.iAnaId = SIT.iAnaId AND Ts.dStart + 0 <= SIT.dStart "
-        "AND (Ts.iSitOrdine = 1 OR CRE.lCreConsideraCurrDis = 1))");
+    const QString credits =
+        QStringLiteral("(SELECT SUM(CRE.%1) FROM TSit_Situazioni Ts "
+                       "LEFT JOIN TCre_Crediti CRE ON CRE.iSitId = Ts.iSitId "
+                       "WHERE Ts.iAnaId = SIT.iAnaId AND Ts.dStart + 0 <= SIT.dStart "
+                       "AND (Ts.iSitOrdine = 1 OR CRE.lCreConsideraCurrDis = 1))");
     QString sql = QStringLiteral("SELECT CAN.iCanId, CAN.lCanLode, ");
     sql += QStringLiteral("COALESCE(%1, 0) + COALESCE(%2, 0) AS iTotCredito, ")
-               .arg(credits.arg(QStringLiteral("iCreCredito")), credits.arg(QStringLiteral("iCreRecup")));
-    if (EmsWrittenTests(rule) >= 1)
-        sql += scoreColumns(1, EmsWrittenMaxType(rule, 1), QStringLiteral("voto1scritto"),
-                            QStringLiteral("delibera1scritto"), QStringLiteral("max1scritto"));
-    if (EmsWrittenTests(rule) >= 2)
-        sql += scoreColumns(2, EmsWrittenMaxType(rule, 2), QStringLiteral("voto2scritto"),
-                            QStringLiteral("delibera2scritto"), QStringLiteral("max2scritto"));
-    if (EmsWrittenTests(rule) >= 3)
-        sql += scoreColumns(3, EmsWrittenMaxType(rule, 3), QStringLiteral("voto3scritto"),
-                            QStringLiteral("delibera3scritto"), QStringLiteral("max3scritto"));
-    sql += scoreColumns(5, EmsInterviewMaxType(rule), QStringLiteral("votocoll"),
-                        QStringLiteral("deliberacoll"), QStringLiteral("maxcoll"));
-    sql += scoreColumns(6, 6, QStringLiteral("puntagg"), QString(), QStringLiteral("maxpuntagg"));
+               .arg(credits.arg(QStringLiteral("iCreCredito")),
+                    credits.arg(QStringLiteral("iCreRecup")));
+    for (const TScoreDef &d : kScores) {
+        if (const int maxType = EmsScoreMaxType(rule, d.type))
+            sql += scoreColumns(d.type, maxType, QLatin1String(d.value),
+                                d.flag ? QLatin1String(d.flag) : QString(), QLatin1String(d.max));
+    }
     sql += QStringLiteral(
         "COALESCE((SELECT V.iCvtVoto FROM TCvt_Voti V WHERE V.iCanId = CAN.iCanId AND "
         "V.iTvtId = 7), 0) AS Totale, CAN.lCanProvaDiff AS lcanprovadiff "
@@ -300,15 +330,17 @@ QString TfrEmsPunteggi::GetScoreSelect(int ansId) const
 QStringList TfrEmsPunteggi::WriteStatements(TEmsExamRule rule)
 {
     QStringList out;
-    if (rule != TEmsExamRule::InterviewOnly) {
-        out << QStringLiteral("EXECUTE PROCEDURE PEMS_PUNTEGGI(:iCanId, 1, COALESCE(:voto1scritto, 0), :delibera1scritto, :lCanLode)")
-            << QStringLiteral("EXECUTE PROCEDURE PEMS_PUNTEGGI(:iCanId, 2, COALESCE(:voto2scritto, 0), :delibera2scritto, :lCanLode)");
+    for (const TScoreDef &d : kScores) {
+        if (EmsScoreMaxType(rule, d.type) == 0)
+            continue;
+        out << QStringLiteral("EXECUTE PROCEDURE PEMS_PUNTEGGI(:iCanId, %1, COALESCE(:%2, 0), %3, "
+                              ":lCanLode)")
+                   .arg(d.type)
+                   .arg(QLatin1String(d.value),
+                        d.flag ? QLatin1Char(':') + QLatin1String(d.flag) : QStringLiteral("0"));
     }
-    if (rule == TEmsExamRule::ThreeWritten)
-        out << QStringLiteral("EXECUTE PROCEDURE PEMS_PUNTEGGI(:iCanId, 3, COALESCE(:voto3scritto, 0), :delibera3scritto, :lCanLode)");
-    out << QStringLiteral("EXECUTE PROCEDURE PEMS_PUNTEGGI(:iCanId, 5, COALESCE(:votocoll, 0), :deliberacoll, :lCanLode)")
-        << QStringLiteral("EXECUTE PROCEDURE PEMS_PUNTEGGI(:iCanId, 6, COALESCE(:puntagg, 0), 0, :lCanLode)")
-        << QStringLiteral("EXECUTE PROCEDURE PEMS_PUNTEGGI(:iCanId, 7, COALESCE(:totale, 0), 0, :lCanLode)");
+    out << QStringLiteral("EXECUTE PROCEDURE PEMS_PUNTEGGI(:iCanId, 7, COALESCE(:totale, 0), 0, "
+                          ":lCanLode)");
     return out;
 }
 
@@ -322,9 +354,14 @@ void TfrEmsPunteggi::xqcPunteggiBrBeforeExec(TBrQueryProp &prop, bool &)
 
 int TfrEmsPunteggi::fieldInt(const char *name) const
 {
+    return fieldInt(QLatin1String(name));
+}
+
+int TfrEmsPunteggi::fieldInt(const QString &name) const
+{
     if (!xqcPunteggi->Active() || xqcPunteggi->IsEmpty())
         return 0;
-    const TBrField *f = xqcPunteggi->FindField(QLatin1String(name));
+    const TBrField *f = xqcPunteggi->FindField(name);
     return f ? f->AsInteger() : 0;
 }
 
@@ -334,29 +371,32 @@ int TfrEmsPunteggi::TotalShown() const
     return wholeNumber(xdeiTotale->text(), &v) ? v : 0;
 }
 
-void TfrEmsPunteggi::RecalcTotal(int mode)
+void TfrEmsPunteggi::RecalcTotal(TScoreSource source)
 {
     if (m_recalculating)
         return;
     m_recalculating = true;
-    struct Reset { bool &flag; ~Reset() { flag = false; } } reset{m_recalculating};
+    struct Reset
+    {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{m_recalculating};
 
     if (!xqcPunteggi->Active() || xqcPunteggi->IsEmpty()) {
         setOutcome();
         return;
     }
-    auto score = [&](const char *field, const TBrDBIntEdit *edit) {
-        if (mode == 1)
-            return fieldInt(field);
-        int v = 0;
-        return wholeNumber(edit->text(), &v) ? v : 0;
-    };
     int sum = fieldInt("iTotCredito");
-    sum += score("votocoll", xdeiPuntColl) + score("puntagg", xdeiPuntAgg);
-    if (m_rule != TEmsExamRule::InterviewOnly)
-        sum += score("voto1scritto", xdeiPunt1scritto) + score("voto2scritto", xdeiPunt2scritto);
-    if (m_rule == TEmsExamRule::ThreeWritten)
-        sum += score("voto3scritto", xdeiPunt3scritto);
+    for (const TScore &sc : std::as_const(m_scores)) {
+        if (!sc.Applies)
+            continue;
+        int v = 0;
+        if (source == TScoreSource::Record)
+            v = fieldInt(sc.Value);
+        else if (!wholeNumber(sc.Edit->text(), &v))
+            v = 0;
+        sum += v;
+    }
 
     // A differentiated test may carry a total of its own: the stored or typed value, unless it is
     // 0 or the sum this routine put there itself.
@@ -412,7 +452,7 @@ void TfrEmsPunteggi::xdsMainDataChange(TBrField *field)
 {
     if (!field && xqcPunteggi->State() == dsBrowse)
         m_computedTotal = -1; // another record, or the one just read back
-    RecalcTotal(1);
+    RecalcTotal(TScoreSource::Record);
     const bool diff = fieldInt("lcanprovadiff") == 1;
     setTotalEditable(diff);
     Label7->setVisible(diff);
@@ -424,7 +464,7 @@ void TfrEmsPunteggi::xdsMainAfterStateChange()
     // The base frame follows the state on its own; the total follows the record.
     m_totalEditable = -1;
     setTotalEditable(fieldInt("lcanprovadiff") == 1);
-    RecalcTotal(1);
+    RecalcTotal(TScoreSource::Record);
 }
 
 void TfrEmsPunteggi::checkScore(const QString &text, const QString &maxField, const QString &what,
@@ -438,13 +478,15 @@ void TfrEmsPunteggi::checkScore(const QString &text, const QString &maxField, co
     if (!t.isEmpty() && !wholeNumber(t, &value)) {
         valid = false;
         message = QStringLiteral("Impossibile salvare: Punteggio %1 non valido: inserire un "
-                                 "numero intero.").arg(what);
+                                 "numero intero.")
+                      .arg(what);
         return;
     }
     if (value < 0) {
         valid = false;
         message = QStringLiteral("Impossibile salvare: Punteggio %1 inferiore al minimo "
-                                 "consentito(0)").arg(what);
+                                 "consentito(0)")
+                      .arg(what);
         return;
     }
     const TBrField *mf = xqcPunteggi->Active() ? xqcPunteggi->FindField(maxField) : nullptr;
@@ -454,52 +496,23 @@ void TfrEmsPunteggi::checkScore(const QString &text, const QString &maxField, co
         const QString shown = maxOverride >= 0 || !maxAsText ? QString::number(max)
                                                              : (mf ? mf->AsString() : QString());
         message = QStringLiteral("Impossibile salvare: Punteggio %1 maggiore del massimo "
-                                 "consentito(%2)").arg(what, shown);
+                                 "consentito(%2)")
+                      .arg(what, shown);
     }
 }
 
-void TfrEmsPunteggi::xdeiPunt1scrittoValidate(QObject *, bool &valid, QString &message)
+void TfrEmsPunteggi::ScoreValidate(const TScore &score, bool &valid, QString &message)
 {
     valid = true;
-    if (m_rule == TEmsExamRule::InterviewOnly)
+    if (!score.Applies)
         return;
-    checkScore(xdeiPunt1scritto->text(), QStringLiteral("max1scritto"),
-               QStringLiteral("1a prova scritta"), true, -1, valid, message);
-}
-
-void TfrEmsPunteggi::xdeiPunt2scrittoValidate(QObject *, bool &valid, QString &message)
-{
-    valid = true;
-    if (m_rule == TEmsExamRule::InterviewOnly)
-        return;
-    checkScore(xdeiPunt2scritto->text(), QStringLiteral("max2scritto"),
-               QStringLiteral("2a prova scritta"), true, -1, valid, message);
-}
-
-void TfrEmsPunteggi::xdeiPunt3scrittoValidate(QObject *, bool &valid, QString &message)
-{
-    valid = true;
-    if (m_rule != TEmsExamRule::ThreeWritten)
-        return;
-    checkScore(xdeiPunt3scritto->text(), QStringLiteral("max3scritto"),
-               QStringLiteral("3a prova scritta"), true, -1, valid, message);
-}
-
-void TfrEmsPunteggi::xdeiPuntCollValidate(QObject *, bool &valid, QString &message)
-{
-    valid = true;
-    const bool earthquake = BrVariant::ToBool(xgvmGlobalVar().GetValues(QStringLiteral("EMSP_DefaultTerremoto")));
-    checkScore(xdeiPuntColl->text(), QStringLiteral("maxcoll"), QStringLiteral("colloquio"), false,
-               earthquake ? 75 : -1, valid, message);
-}
-
-void TfrEmsPunteggi::xdeiPuntAggValidate(QObject *, bool &valid, QString &message)
-{
-    valid = true;
-    RecalcTotal(2);
-    checkScore(xdeiPuntAgg->text(), QStringLiteral("maxpuntagg"), QStringLiteral("aggiuntivo"), true,
-               -1, valid, message);
-    if (valid && TotalShown() > 100) {
+    const bool additional = score.Type == EmsAdditionalScoreType;
+    if (additional)
+        RecalcTotal(TScoreSource::Edits);
+    const int fixed = score.Type == EmsInterviewScoreType ? EmsInterviewFixedMax() : 0;
+    checkScore(score.Edit->text(), score.Max, score.What, score.MaxAsText, fixed != 0 ? fixed : -1,
+               valid, message);
+    if (additional && valid && TotalShown() > 100) {
         valid = false;
         message = QString::fromUtf8(kTotalTooHigh);
     }
@@ -507,7 +520,7 @@ void TfrEmsPunteggi::xdeiPuntAggValidate(QObject *, bool &valid, QString &messag
 
 bool TfrEmsPunteggi::CheckTotalBeforePost(QString *message)
 {
-    RecalcTotal(1);
+    RecalcTotal(TScoreSource::Record);
     const TBrField *f = xqcPunteggi->FindField(QStringLiteral("Totale"));
     const int total = f ? f->AsInteger() : TotalShown();
     if (total > 100) {

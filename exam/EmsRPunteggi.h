@@ -17,6 +17,26 @@ class TfrEmsPunteggi : public TfrBrDBRWGrid
 public:
     explicit TfrEmsPunteggi(QWidget *parent = nullptr);
 
+    // One score of the frame: the type it is written as, the fields of the scores statement for
+    // its value, deliberation flag (empty: none) and maximum, its name in the messages, its
+    // controls and whether the frame's rule has it.
+    struct TScore
+    {
+        int Type = 0;
+        QString Value;
+        QString Flag;
+        QString Max;
+        QString What;
+        bool MaxAsText = true; // the refusal shows the maximum as read, not as a number
+        QLabel *Caption = nullptr;
+        TBrDBIntEdit *Edit = nullptr;
+        TBrDBCheckBox *FlagBox = nullptr;
+        QLabel *MaxLabel = nullptr;
+        bool Applies = false;
+    };
+    // Where the total takes the scores from.
+    enum class TScoreSource { Record, Edits };
+
     TBrQueryCollection *xqcPunteggi;
 
     QLabel *lbCredito;
@@ -49,24 +69,23 @@ public:
     QLabel *Label7;
 
     TEmsExamRule Rule() const { return m_rule; }
+    // The written tests, the interview and the additional points, in that order.
+    const QList<TScore> &Scores() const { return m_scores; }
     // The score statement of the rule of a school year.
     QString GetScoreSelect(int ansId) const;
     static QString ScoreSelect(TEmsExamRule rule);
     // The write statements of a rule, in the order they run.
     static QStringList WriteStatements(TEmsExamRule rule);
-    // 1: the scores from the record's fields; any other value: from the texts of the edits.
-    void RecalcTotal(int mode);
+    // The total from the scores of the record, or from the texts of the edits.
+    void RecalcTotal(TScoreSource source);
     // The total shown, as a whole number (0 when it is none).
     int TotalShown() const;
 
     void xqcPunteggiBrBeforeExec(TBrQueryProp &prop, bool &run);
     void xdsMainDataChange(TBrField *field);
     void xdsMainAfterStateChange();
-    void xdeiPunt1scrittoValidate(QObject *sender, bool &valid, QString &message);
-    void xdeiPunt2scrittoValidate(QObject *sender, bool &valid, QString &message);
-    void xdeiPunt3scrittoValidate(QObject *sender, bool &valid, QString &message);
-    void xdeiPuntCollValidate(QObject *sender, bool &valid, QString &message);
-    void xdeiPuntAggValidate(QObject *sender, bool &valid, QString &message);
+    // The check of a score's edit; the additional points also check the total.
+    void ScoreValidate(const TScore &score, bool &valid, QString &message);
     // The total of the record about to be written, recomputed and checked (0 to 100).
     bool CheckTotalBeforePost(QString *message);
 
@@ -74,10 +93,12 @@ private:
     void checkScore(const QString &text, const QString &maxField, const QString &what,
                     bool maxAsText, int maxOverride, bool &valid, QString &message) const;
     int fieldInt(const char *name) const;
+    int fieldInt(const QString &name) const;
     void setOutcome();
     void setTotalEditable(bool editable);
 
     TEmsExamRule m_rule;
+    QList<TScore> m_scores;
     bool m_recalculating = false;
     int m_totalEditable = -1;
     int m_computedTotal = -1;

@@ -1,7 +1,11 @@
 #include "EmsUExamRule.h"
 
 #include "BrDataSet.h"
+#include "BrSQLConnection.h"
+#include "BrGlobalVar.h"
 #include "EmsUUtil.h"
+
+#include <QString>
 
 TEmsExamRule EmsExamRuleOf(int ansId)
 {
@@ -46,6 +50,18 @@ int EmsInterviewMaxType(TEmsExamRule rule)
     return 5;
 }
 
+int EmsScoreMaxType(TEmsExamRule rule, int type)
+{
+    switch (type) {
+    case 1:
+    case 2:
+    case 3: return EmsWrittenMaxType(rule, type);
+    case EmsInterviewScoreType: return EmsInterviewMaxType(rule);
+    case EmsAdditionalScoreType: return EmsAdditionalScoreType;
+    }
+    return 0;
+}
+
 int EmsCreditMax(TEmsExamRule rule)
 {
     switch (rule) {
@@ -54,4 +70,59 @@ int EmsCreditMax(TEmsExamRule rule)
     case TEmsExamRule::InterviewOnly: return 60;
     }
     return 25;
+}
+
+QString EmsMaxTypeSql(TEmsExamRule rule, const QString &typeExpr)
+{
+    QString cases;
+    for (int test = 1; test <= EmsWrittenTests(rule); ++test)
+        cases += QStringLiteral(" WHEN %1 THEN %2").arg(test).arg(EmsWrittenMaxType(rule, test));
+    cases += QStringLiteral(" WHEN 5 THEN %1").arg(EmsInterviewMaxType(rule));
+    return QStringLiteral("CASE %1%2 ELSE %1 END").arg(typeExpr, cases);
+}
+
+QString EmsScoreSumSql(const QString &canIdExpr)
+{
+    const QString credits = QStringLiteral(
+        "(SELECT SUM(CR.%2) FROM TCan_Candidati C0 "
+        "INNER JOIN TSit_Situazioni S0 ON S0.iSitId = C0.iSitId "
+        "INNER JOIN TSit_Situazioni S1 ON S1.iAnaId = S0.iAnaId AND S1.dStart <= S0.dStart "
+        "INNER JOIN TCre_Crediti CR ON CR.iSitId = S1.iSitId WHERE C0.iCanId = %1)");
+    return QStringLiteral("(COALESCE((SELECT SUM(VS.iCvtVoto) FROM VCvtTvt VS "
+                          "WHERE VS.iCanId = %1), 0) + COALESCE(%2, 0) + COALESCE(%3, 0))")
+        .arg(canIdExpr, credits.arg(canIdExpr, QStringLiteral("iCreCredito")),
+             credits.arg(canIdExpr, QStringLiteral("iCreRecup")));
+}
+
+QString EmsFinalScoreSql(const QString &canIdExpr)
+{
+    return QStringLiteral("COALESCE((SELECT FIRST 1 VF.iCvtVoto FROM VCvtTvt VF "
+                          "WHERE VF.iCanId = %1 AND VF.iTvtId = 7 AND VF.iCvtVoto > 0), %2)")
+        .arg(canIdExpr, EmsScoreSumSql(canIdExpr));
+}
+
+int EmsFinalScore(int canId)
+{
+    CheckGlobalConnection(true);
+    const QVariant v = qqoBrGlobConn()->SelectValue(
+        QStringLiteral("SELECT %1 FROM RDB$DATABASE")
+            .arg(EmsFinalScoreSql(QStringLiteral(":ICANID"))),
+        {{QStringLiteral("ICANID"), canId}});
+    return v.isNull() ? 0 : v.toInt();
+}
+
+int EmsInterviewFixedMax()
+{
+    const QVariant v = xgvmGlobalVar().GetValues(QStringLiteral("EMSP_DefaultTerremoto"));
+    return BrVariant::ToBool(v) ? 75 : 0;
+}
+
+QString EmsMaxLabel(int max)
+{
+    return EmsMaxLabel(QString::number(max));
+}
+
+QString EmsMaxLabel(const QString &max)
+{
+    return QStringLiteral("/ ") + max;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "BrQueryCollection.h"
+#include "EmsUExamRule.h"
 
 #include <QObject>
 #include <QString>
@@ -89,13 +90,15 @@ public:
         *qquComsariCmm, *qquCand_xcls, *qquAnaFoto;
     // Report datasets over the report queries (fddAnaRes, fddPstIndDpl and fddCur unbound).
     TfrDBDataSet *fddAnaSit, *fddCvt, *fddMatPst, *fddANA, *fddSRPC, *fddCmmClsPst, *fddCmmAna,
-        *fddCmmAnaMat, *fddCand_DataEs, *fddCmmCan, *fddAnaRes, *fddPstIndDpl, *fddCur,
-        *fddCurMat, *fddCand_xCmm, *fddSitDeb, *fddComsariCmm, *fddCand_xcls, *fddAnaFoto;
+        *fddCmmAnaMat, *fddCand_DataEs, *fddCmmCan, *fddAnaRes, *fddPstIndDpl, *fddCur, *fddCurMat,
+        *fddCand_xCmm, *fddSitDeb, *fddComsariCmm, *fddCand_xcls, *fddAnaFoto;
 
     // The masters, then the report queries, in component order.
     QList<TEmsRptQuery *> DataSets() const { return m_all; }
     // The statements as they are set (for the column checks).
     static QString Statement(const QString &component);
+    // The statement of qquCvt under an exam rule.
+    static QString ScoresStatement(TEmsExamRule rule);
 
 private:
     void DataModuleCreate();

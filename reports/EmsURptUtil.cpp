@@ -3,6 +3,7 @@
 #include "BrExceptions.h"
 #include "BrSQLConnection.h"
 #include "EmsMRpt.h"
+#include "EmsUExamRule.h"
 
 TEmsFunctionLibrary::TEmsFunctionLibrary() : m_query(new TBrQueryCollection)
 {
@@ -12,11 +13,13 @@ TEmsFunctionLibrary::TEmsFunctionLibrary() : m_query(new TBrQueryCollection)
          << QStringLiteral("INTEGRAZ_CREDITO") << QStringLiteral("ESTRAI_DELIBERA_VOTO")
          << QStringLiteral("ESTRAI_UNAN_CRE_SCO");
     const QString cat = QStringLiteral("Orma");
-    AddFunctionDesc(QStringLiteral("ESTRAI_VOTO"), cat,
-                    QStringLiteral("ESTRAI_VOTO(<CodVoto>)/Estrae il voto specificato dal parametro"));
-    AddFunctionDesc(QStringLiteral("ESTRAI_CREDITO"), cat,
-                    QStringLiteral("ESTRAI_CREDITO(<AnnoDiCorso>)/Estrae il credito scolastico dell'anno "
-                                   "di corso specificato dal parametro"));
+    AddFunctionDesc(
+        QStringLiteral("ESTRAI_VOTO"), cat,
+        QStringLiteral("ESTRAI_VOTO(<CodVoto>)/Estrae il voto specificato dal parametro"));
+    AddFunctionDesc(
+        QStringLiteral("ESTRAI_CREDITO"), cat,
+        QStringLiteral("ESTRAI_CREDITO(<AnnoDiCorso>)/Estrae il credito scolastico dell'anno "
+                       "di corso specificato dal parametro"));
     AddFunctionDesc(QStringLiteral("INTEGRAZ_CREDITO"), cat,
                     QStringLiteral("INTEGRAZ_CREDITO(<AnnoDiCorso>)/Estrae l'integrazione credito "
                                    "scolastico dell'anno di corso specificato dal parametro"));
@@ -97,6 +100,19 @@ QString TEmsFunctionLibrary::ExtractCandidateScore(const QString &code)
     q->ParamByName(QStringLiteral("iCanId"))
         ->SetAsInteger(BrVariant::ToInt(currentValue(m->qquCvt, QStringLiteral("iCanId"))));
     q->ParamByName(QStringLiteral("sRecCode"))->SetAsString(code);
+    // The code of the final score prints the final score as the reports read it.
+    TBrQueryCollection *t = m->RunQuery(
+        QStringLiteral("qquTipoVoto"),
+        QStringLiteral("SELECT FIRST 1 ITVTID FROM TTVT_TIPOVOTO WHERE UPPER(TRIM(STVTSDESC)) = "
+                       "UPPER(TRIM(:C)) ORDER BY ITVTID"));
+    t->ParamByName(QStringLiteral("C"))->SetAsString(code);
+    t->Open();
+    const bool finalScore =
+        !t->IsEmpty() && !t->Fields(0)->IsNull() && t->Fields(0)->AsInteger() == 7;
+    t->Close();
+    if (finalScore)
+        return QString::number(
+            EmsFinalScore(q->ParamByName(QStringLiteral("iCanId"))->AsInteger()));
     q->Open();
     const QString v = q->IsEmpty() || q->Fields(0)->IsNull()
                           ? QStringLiteral("0")
@@ -107,15 +123,17 @@ QString TEmsFunctionLibrary::ExtractCandidateScore(const QString &code)
 
 int TEmsFunctionLibrary::ExtractCreditField(int year, const QString &column)
 {
-    TBrQueryCollection &q = *module()->RunQuery(QStringLiteral("qquCrediti"), QStringLiteral(
-        "SELECT SUM(TCre.iCreCredito) AS iCredito, SUM(TCre.iCreRecup) AS iIntegrazCredito, "
-        "SUM(TCre.lCreUnanimcre) AS lCreUnanimcre FROM TSit_Situazioni TSit "
-        "LEFT JOIN TClsPst CP ON CP.iClsPstId = TSit.iClsPstId "
-        "LEFT JOIN TCls_Classi TCls ON TCls.iClsId = CP.iClsId "
-        "LEFT JOIN TAcs_AnniCorso TAcs ON TAcs.iAcsId = TCls.iAcsId "
-        "LEFT JOIN TCre_Crediti TCre ON TCre.iSitId = TSit.iSitId "
-        "WHERE TSit.iAnaId = :iAnaId AND TAcs.iAcsAnnoCorso = :iAcsAnnoCorso "
-        "AND (TSit.isitordine = 1 OR TCre.LCRECONSIDERACURRDIS = 1)"));
+    TBrQueryCollection &q = *module()->RunQuery(
+        QStringLiteral("qquCrediti"),
+        QStringLiteral(
+            "SELECT SUM(TCre.iCreCredito) AS iCredito, SUM(TCre.iCreRecup) AS iIntegrazCredito, "
+            "SUM(TCre.lCreUnanimcre) AS lCreUnanimcre FROM TSit_Situazioni TSit "
+            "LEFT JOIN TClsPst CP ON CP.iClsPstId = TSit.iClsPstId "
+            "LEFT JOIN TCls_Classi TCls ON TCls.iClsId = CP.iClsId "
+            "LEFT JOIN TAcs_AnniCorso TAcs ON TAcs.iAcsId = TCls.iAcsId "
+            "LEFT JOIN TCre_Crediti TCre ON TCre.iSitId = TSit.iSitId "
+            "WHERE TSit.iAnaId = :iAnaId AND TAcs.iAcsAnnoCorso = :iAcsAnnoCorso "
+            "AND (TSit.isitordine = 1 OR TCre.LCRECONSIDERACURRDIS = 1)"));
     setIntParam(q.ParamByName(QStringLiteral("iAnaId")),
                 currentValue(module()->CandidateDataSet(), QStringLiteral("iAnaId")));
     q.ParamByName(QStringLiteral("iAcsAnnoCorso"))->SetAsInteger(year);
@@ -127,8 +145,10 @@ int TEmsFunctionLibrary::ExtractCreditField(int year, const QString &column)
 
 QString TEmsFunctionLibrary::ExtractScoreDeliberation(const QString &code)
 {
-    TBrQueryCollection &q = *module()->RunQuery(QStringLiteral("qquDelibera"), QStringLiteral(
-        "SELECT LCVTDELIBERA FROM VCvtTvt WHERE ICANID = :ICANID AND STVTSDESC = :SRECCODE"));
+    TBrQueryCollection &q = *module()->RunQuery(
+        QStringLiteral("qquDelibera"),
+        QStringLiteral(
+            "SELECT LCVTDELIBERA FROM VCvtTvt WHERE ICANID = :ICANID AND STVTSDESC = :SRECCODE"));
     setIntParam(q.ParamByName(QStringLiteral("ICANID")),
                 currentValue(module()->CandidateDataSet(), QStringLiteral("iCanId")));
     q.ParamByName(QStringLiteral("SRECCODE"))->SetAsString(code);

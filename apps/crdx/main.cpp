@@ -1,9 +1,7 @@
-#include <QApplication>
+#include "CrdxBuild.h"
+#include "ValxFMain.h"
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("ems"));
-    QApplication::setApplicationName(QStringLiteral("crdx"));
-    return 0;
+    return SidiRunProgram(CrdxBuild(), argc, argv);
 }

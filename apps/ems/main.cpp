@@ -21,8 +21,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Orma"));
     QApplication::setApplicationVersion(QStringLiteral("6.95.9"));
     BrInstallGuiServices();
-    registerEmsCoreForms();
-    registerEmsExamForms();
+    RegisterEmsCoreForms();
+    RegisterEmsExamForms();
     RegisterEmsReportLibraries();
 
     dmEmsConn = new TdmEmsConn(&app);
@@ -33,6 +33,8 @@ int main(int argc, char **argv)
     fmEmsMain->setAttribute(Qt::WA_DeleteOnClose, false);
     fmEmsMain->resize(1100, 720);
     fmEmsMain->show();
+    // A logout or shutdown ends the program as "Esci" does; unsaved edits are dropped.
+    BrInstallTerminationHandler(fmEmsMain);
     // The first activation logs in; without a window manager to activate the window, start it.
     QTimer::singleShot(0, fmEmsMain, [] { fmEmsMain->FormActivate(); });
     const int rc = app.exec();

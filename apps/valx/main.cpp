@@ -1,9 +1,10 @@
-#include <QApplication>
+#include "ValxBuild.h"
+#include "ValxFMain.h"
+#include "ValxMCheck.h"
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("ems"));
-    QApplication::setApplicationName(QStringLiteral("valx"));
-    return 0;
+    return SidiRunProgram(ValxBuild(), argc, argv, [](TfmValxMain &fm) {
+        fm.dmCheck = new TdmValxCheck(fm.Connection(), &fm);
+    });
 }

@@ -22,9 +22,32 @@ QStringList Scripts(const QString &group)
     return out;
 }
 
+int OtherAttachments(const QString &path, const QString &user, const QString &password)
+{
+    if (!QFileInfo(path).isFile())
+        return 0;
+    TBrSQLConnection c;
+    c.DatabaseName = path;
+    try {
+        c.Open(user, password);
+    } catch (const EBrError &) {
+        return 0; // not a database we can open
+    }
+    const QVariant n = c.SelectValue(QStringLiteral(
+        "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+        "AND MON$SYSTEM_FLAG = 0"));
+    c.Close();
+    return n.toInt();
+}
+
 void CreateDatabase(const QString &path, Content content, bool forcedWrites, const QString &user,
                     const QString &password)
 {
+    // A program writing into a file that was deleted under it would lose its work.
+    if (OtherAttachments(path, user, password) > 0)
+        throw EBrError(QStringLiteral("Il database %1 è in uso da un programma aperto: "
+                                      "chiuderlo e riprovare. Il file non è stato sostituito.")
+                           .arg(path));
     const QFileInfo fi(path);
     QDir().mkpath(fi.absolutePath());
     const QString building = fi.absolutePath() + QStringLiteral("/.building-") + fi.fileName();

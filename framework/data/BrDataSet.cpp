@@ -1,5 +1,6 @@
 #include "BrDataSet.h"
 
+#include "BrDialogs.h"
 #include "BrExceptions.h"
 #include "BrSqlParams.h"
 
@@ -785,6 +786,21 @@ void TBrDataSet::Post()
     emit AfterPost();
     if (!ControlsDisabled())
         emit DataChanged(nullptr);
+    if (RefreshAfterPost) {
+        // Queued: a post made while moving to another row finishes its move first.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!Active() || State() != dsBrowse)
+                    return;
+                try {
+                    Refresh();
+                } catch (const std::exception &e) {
+                    BrShowException(e);
+                }
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void TBrDataSet::Cancel()

@@ -194,6 +194,10 @@ public:
     TBrField *FieldByName(const QString &name) const;
     QStringList FieldNames() const;
 
+    // Reads the rows again once a post has finished (after the events of the post), keeping the
+    // current row by key: the texts of looked-up and computed columns follow the stored row.
+    bool RefreshAfterPost = false;
+
     // The key used by Refresh, :BRCURRID and the model; the first field when empty.
     QString KeyFieldName;
     TBrField *KeyField() const;

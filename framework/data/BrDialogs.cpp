@@ -1,6 +1,7 @@
 #include "BrDialogs.h"
 
 #include "BrExceptions.h"
+#include "BrLogging.h"
 
 #include <QTextStream>
 
@@ -142,6 +143,9 @@ TBrScriptedDialogs *TBrScriptedDialogs::Install()
 int BrMessageDlg(const QString &text, TMsgDlgType kind, TMsgDlgButtons buttons, int helpCtx,
                  TMsgDlgBtn defaultButton)
 {
+    // Every error shown is logged as well.
+    if (kind == mtError)
+        qCWarning(lcBrUi).noquote() << "error shown:" << BrLogSafeText(text);
     return TBrDialogService::Instance()->MessageDlg(text, kind, buttons, helpCtx, defaultButton);
 }
 
@@ -149,6 +153,7 @@ void BrShowException(const std::exception &e)
 {
     if (dynamic_cast<const EBrAbort *>(&e))
         return;
+    BrLogStatementOf(e);
     if (auto *w = dynamic_cast<const EBrWarning *>(&e)) {
         BrMessageDlg(w->Message(), mtWarning, mbOK, 0);
         return;

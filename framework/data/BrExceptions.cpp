@@ -1,5 +1,7 @@
 #include "BrExceptions.h"
 
+#include "BrLogging.h"
+
 EBrError::EBrError(const QString &message, int code)
     : m_message(message), m_code(code), m_utf8(message.toUtf8())
 {}
@@ -13,8 +15,6 @@ struct TBrEngineErrorText
 
 // The first fragment found in the engine's text chooses the sentence.
 const TBrEngineErrorText kEngineErrors[] = {
-    {"user name and password are not defined", "Nome utente o password non validi."},
-    {"no permission for", "L'utente non ha i diritti necessari per questa operazione."},
     {"shutdown", "Il database è chiuso (shutdown): riprovare quando sarà di nuovo disponibile."},
     {"unable to complete network request",
      "Il server del database non è raggiungibile: controllare il nome del server, la porta e la "
@@ -28,10 +28,6 @@ const TBrEngineErrorText kEngineErrors[] = {
     {"\"lock\" operation", "Il file del database è bloccato: è già in uso da un altro programma."},
     {"device or resource busy",
      "Il file del database è bloccato: è già in uso da un altro programma."},
-    {"lock conflict", "I dati sono in modifica da un altro utente: riprovare tra poco."},
-    {"deadlock", "I dati sono in modifica da un altro utente: riprovare tra poco."},
-    {"update conflicts with concurrent update",
-     "I dati sono in modifica da un altro utente: riprovare tra poco."},
     {"no such file or directory", "Il file del database non esiste o non è raggiungibile."},
     {"permission denied", "Il file del database non è accessibile: permessi insufficienti."},
     {"not a valid database", "Il file indicato non è un database."},
@@ -45,4 +41,11 @@ QString BrEngineErrorText(const QString &engineText)
             return QString::fromUtf8(e.sentence) + QStringLiteral("\n\n") + engineText;
     }
     return engineText;
+}
+
+void BrLogStatementOf(const std::exception &e)
+{
+    if (auto *d = dynamic_cast<const EBrDatabaseError *>(&e); d && !d->Statement().isEmpty())
+        qCWarning(lcBrData).noquote() << "statement of the error:"
+                                      << BrLogSafeText(d->Statement());
 }

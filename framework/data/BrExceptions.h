@@ -47,21 +47,25 @@ public:
     EBrAbort() : EBrError(QString()) {}
 };
 
-// The engine's text of a common failure (database file missing, file locked or in use, wrong
-// user name or password, server unreachable, database shut down, a row in use by another user,
-// no rights on an object) with an Italian sentence before it; other texts as they are.
+// The engine's text of a common failure (database file missing, file locked or in use, server
+// unreachable, database shut down, file not readable, not a database) with an Italian sentence
+// before it; other texts as they are. BrSqlErrorText adds the failures told from a QSqlError.
 QString BrEngineErrorText(const QString &engineText);
 
-// Database errors: the driver's text (after the Italian sentence of a common failure), the
-// statement kept for the log-free diagnosis.
+// Database errors: the text the user reads (BrSqlErrorText), the statement kept for the
+// log (never its bound values).
 class EBrDatabaseError : public EBrError
 {
 public:
     EBrDatabaseError(const QString &message, const QString &statement)
-        : EBrError(BrEngineErrorText(message)), m_statement(statement)
+        : EBrError(message), m_statement(statement)
     {}
     const QString &Statement() const { return m_statement; }
 
 private:
     QString m_statement;
 };
+
+// Logs the statement of a database error (its text, never the values bound to it); other
+// exceptions log nothing here.
+void BrLogStatementOf(const std::exception &e);

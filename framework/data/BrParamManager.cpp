@@ -1,5 +1,6 @@
 #include "BrParamManager.h"
 
+#include "BrDialogs.h"
 #include "BrExceptions.h"
 #include "BrGlobalVar.h"
 #include "BrSQLConnection.h"
@@ -20,8 +21,8 @@ TBrParamManager *&defaultManager()
     return m;
 }
 
-const QString kSchoolYearKey = QStringLiteral("BRUP_AnsId");
-const QString kSeatKey = QStringLiteral("BRUP_DwgId");
+const QString &kSchoolYearKey = BrParamKey::SchoolYear;
+const QString &kSeatKey = BrParamKey::Seat;
 
 QVariant storeRead(TBrSQLConnection *c, const QString &key)
 {
@@ -104,6 +105,40 @@ void TBrParamManager::Load()
         }
         publish(*item);
     }
+    const QStringList invalid = InvalidParams();
+    if (invalid.isEmpty())
+        return;
+    const int answer = BrMessageDlg(
+        QStringLiteral("Il valore memorizzato di questi parametri non è un numero intero valido "
+                       "e non viene usato:\r\n  %1\r\nImpostare ora i parametri?")
+            .arg(invalid.join(QStringLiteral("\r\n  "))),
+        mtWarning, mbYesNo, 0);
+    if (answer == mrYes)
+        Execute();
+}
+
+QStringList TBrParamManager::InvalidParams() const
+{
+    QStringList out;
+    for (const auto &item : m_items) {
+        if (item->HasValue && !validValue(*item, item->Value))
+            out << item->Caption;
+    }
+    return out;
+}
+
+bool TBrParamManager::isId(const TBrParamItem &item)
+{
+    return item.Type == bptInteger || item.Type == bptSeat || item.Type == bptSchoolYear;
+}
+
+bool TBrParamManager::validValue(const TBrParamItem &item, const QString &value)
+{
+    if (!isId(item) || value.trimmed().isEmpty())
+        return true;
+    bool ok = false;
+    value.trimmed().toInt(&ok);
+    return ok;
 }
 
 void TBrParamManager::publish(const TBrParamItem &item)
@@ -128,9 +163,10 @@ void TBrParamManager::publish(const TBrParamItem &item)
     switch (item.Type) {
     case bptInteger:
     case bptSeat: {
+        // An id reaches SQL text: a value that is not a whole number is not published.
         bool ok = false;
         const int v = item.Value.trimmed().toInt(&ok);
-        xgvmGlobalVar().SetValues(item.Key, ok ? QVariant(v) : QVariant(item.Value));
+        xgvmGlobalVar().SetValues(item.Key, ok ? QVariant(v) : QVariant());
         break;
     }
     default:
@@ -152,6 +188,10 @@ void TBrParamManager::SetStoredValue(const QString &key, const QString &value)
     TBrParamItem *p = FindParam(key);
     if (!p)
         p = AddParam(key, key, bptString);
+    if (!validValue(*p, value))
+        throw EBrError(QStringLiteral("Il valore \"%1\" del parametro \"%2\" non è un numero "
+                                      "intero valido.")
+                           .arg(value, p->Caption));
     TBrSQLConnection *c = Connection();
     if (!c || !c->Connected())
         throw EBrInternalError(QStringLiteral("Connessione globale non assegnata"));

@@ -18,6 +18,12 @@ class TBrSQLConnection;
 // BRUP_AnsId is stored as the calendar year in which the school year begins and published as
 // the school year's id (iAnsId); BRUP_DwgId is the seat id in both.
 
+// The keys of the school year and the seat.
+namespace BrParamKey {
+inline const QString SchoolYear = QStringLiteral("BRUP_AnsId");
+inline const QString Seat = QStringLiteral("BRUP_DwgId");
+} // namespace BrParamKey
+
 enum TBrParamType {
     bptString,
     bptInteger,
@@ -57,11 +63,16 @@ public:
     int Count() const { return int(m_items.size()); }
     TBrParamItem *Items(int i) const { return m_items.at(size_t(i)).get(); }
 
-    // Reads the stored values of every parameter and publishes them as global values.
+    // Reads the stored values of every parameter and publishes them as global values. A stored
+    // id (seat, integer) that is not a whole number is published as unset; the user is told
+    // and offered the parameter dialog.
     void Load();
+    // The captions of the parameters whose stored id is not a whole number (after Load).
+    QStringList InvalidParams() const;
     // The stored value, null when unset.
     QVariant StoredValue(const QString &key) const;
-    // Writes a parameter's text to the store (empty text: unset) and publishes it.
+    // Writes a parameter's text to the store (empty text: unset) and publishes it. An id that is
+    // not a whole number is refused (EBrError) and nothing is stored.
     void SetStoredValue(const QString &key, const QString &value);
 
     // The parameter dialog; true when confirmed. The GUI installs the runner; without one the
@@ -88,6 +99,8 @@ signals:
 
 private:
     void publish(const TBrParamItem &item);
+    static bool isId(const TBrParamItem &item);
+    static bool validValue(const TBrParamItem &item, const QString &value);
 
     TBrSQLConnection *m_connection = nullptr;
     std::vector<std::unique_ptr<TBrParamItem>> m_items;

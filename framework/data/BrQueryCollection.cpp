@@ -2,7 +2,9 @@
 
 #include "BrExceptions.h"
 #include "BrSQLConnection.h"
+#include "BrSqlErrors.h"
 #include "BrSqlParams.h"
+#include "BrSqlText.h"
 #include "BrTransaction.h"
 
 #include <QRegularExpression>
@@ -90,9 +92,12 @@ TBrFieldType typeOf(const QSqlField &f, int blobSubType)
 QString kindText(TBrStatementKind kind)
 {
     switch (kind) {
-    case skInsert: return QStringLiteral("inserimento");
-    case skDelete: return QStringLiteral("cancellazione");
-    default: return QStringLiteral("modifica");
+    case skInsert:
+        return QStringLiteral("inserimento");
+    case skDelete:
+        return QStringLiteral("cancellazione");
+    default:
+        return QStringLiteral("modifica");
     }
 }
 
@@ -104,32 +109,11 @@ QString insertTable(const QString &sql)
     return m.hasMatch() ? m.captured(1).toUpper() : QString();
 }
 
-// Splits a column list at the commas outside parentheses and quotes.
+// Splits a column list at the commas of its code outside brackets (not in constants, quoted
+// names or comments).
 QStringList splitColumns(const QString &cols)
 {
-    QStringList out;
-    int depth = 0;
-    bool quote = false;
-    QString cur;
-    for (QChar c : cols) {
-        if (c == QLatin1Char('\''))
-            quote = !quote;
-        if (!quote) {
-            if (c == QLatin1Char('('))
-                ++depth;
-            else if (c == QLatin1Char(')'))
-                --depth;
-            else if (c == QLatin1Char(',') && depth == 0) {
-                out << cur.trimmed();
-                cur.clear();
-                continue;
-            }
-        }
-        cur += c;
-    }
-    if (!cur.trimmed().isEmpty())
-        out << cur.trimmed();
-    return out;
+    return BrSqlSplitTopLevel(cols, false);
 }
 
 struct SelectShape
@@ -141,9 +125,11 @@ struct SelectShape
     bool Star = false;
 };
 
-SelectShape selectShape(const QString &sql)
+SelectShape selectShape(const QString &text)
 {
     SelectShape s;
+    // Comments say nothing about what is written.
+    const QString sql = BrSqlStripComments(text);
     static const QRegularExpression re(
         QStringLiteral("^\\s*SELECT\\s+(?:DISTINCT\\s+)?(.*?)\\s+FROM\\s+(.*?)"
                        "(?:\\s+WHERE\\s|\\s+ORDER\\s+BY\\s|\\s+GROUP\\s+BY\\s|\\s*$)"),
@@ -169,13 +155,15 @@ SelectShape selectShape(const QString &sql)
         rest = alias + QLatin1Char(' ') + rest;
         alias.clear();
     }
-    if (!rest.isEmpty() && !rest.contains(QRegularExpression(QStringLiteral("\\bJOIN\\b"),
-                                                             QRegularExpression::CaseInsensitiveOption)))
+    if (!rest.isEmpty() &&
+        !rest.contains(QRegularExpression(QStringLiteral("\\bJOIN\\b"),
+                                          QRegularExpression::CaseInsensitiveOption)))
         return s; // a comma join or something else: not written automatically
     const bool join = !rest.isEmpty();
     s.Table = fm.captured(1).toUpper();
     static const QRegularExpression colRe(
-        QStringLiteral("^(?:([A-Za-z0-9_$]+)\\.)?([A-Za-z0-9_$]+)(?:\\s+(?:AS\\s+)?([A-Za-z0-9_$]+))?$"),
+        QStringLiteral(
+            "^(?:([A-Za-z0-9_$]+)\\.)?([A-Za-z0-9_$]+)(?:\\s+(?:AS\\s+)?([A-Za-z0-9_$]+))?$"),
         QRegularExpression::CaseInsensitiveOption);
     for (const QString &c : splitColumns(m.captured(1))) {
         if (c == QLatin1String("*") || c.endsWith(QLatin1String(".*"))) {
@@ -187,8 +175,8 @@ SelectShape selectShape(const QString &sql)
         if (!cm.hasMatch())
             continue; // an expression: not written back
         const QString prefix = cm.captured(1);
-        if (join && (prefix.isEmpty() || prefix.compare(alias.isEmpty() ? s.Table : alias,
-                                                        Qt::CaseInsensitive) != 0))
+        if (join && (prefix.isEmpty() ||
+                     prefix.compare(alias.isEmpty() ? s.Table : alias, Qt::CaseInsensitive) != 0))
             continue;
         s.Columns << cm.captured(2);
         s.Names << (cm.captured(3).isEmpty() ? cm.captured(2) : cm.captured(3));
@@ -356,7 +344,7 @@ void TBrQueryCollection::InternalFetch(int count)
             SetAllFetched(true);
             dropCursor();
             if (err.isValid())
-                throw EBrDatabaseError(err.text(), m_commandText);
+                throw EBrDatabaseError(BrSqlErrorText(err), m_commandText);
             return;
         }
         Row row(n);
@@ -415,7 +403,7 @@ void TBrQueryCollection::ExecStatements(TBrStatementKind kind)
 
 void TBrQueryCollection::runStatements(TBrStatementKind kind, Row &record, const Row &oldRecord)
 {
-    const TBrSQLCollection &coll = kind == skInsert ? SQLInsert
+    const TBrSQLCollection &coll = kind == skInsert   ? SQLInsert
                                    : kind == skDelete ? SQLDelete
                                                       : SQLUpdate;
     QStringList statements = coll.All();
@@ -466,7 +454,8 @@ void TBrQueryCollection::runStatements(TBrStatementKind kind, Row &record, const
             }
             if (name.compare(QLatin1String("BRCURRID"), Qt::CaseInsensitive) == 0) {
                 if (kind == skInsert)
-                    return !genId.isNull() ? genId : (keyCol >= 0 ? record.value(keyCol) : QVariant());
+                    return !genId.isNull() ? genId
+                                           : (keyCol >= 0 ? record.value(keyCol) : QVariant());
                 return keyCol >= 0 ? oldRecord.value(keyCol) : QVariant();
             }
             bool have = false;
@@ -492,6 +481,7 @@ void TBrQueryCollection::runStatements(TBrStatementKind kind, Row &record, const
     }
     if (mine)
         tr.Commit();
-    if (kind == skInsert && keyCol >= 0 && !genId.isNull() && BrVariant::IsNull(record.value(keyCol)))
+    if (kind == skInsert && keyCol >= 0 && !genId.isNull() &&
+        BrVariant::IsNull(record.value(keyCol)))
         record[keyCol] = BrVariant::Coerce(genId, key->DataType);
 }

@@ -2,6 +2,7 @@
 
 #include "BrExceptions.h"
 #include "BrFirebird.h"
+#include "BrSqlErrors.h"
 #include "BrSqlParams.h"
 
 #include <QAtomicInt>
@@ -58,7 +59,8 @@ int BrCompareVersions(const QString &a, const QString &b)
 }
 
 TBrSQLConnection::TBrSQLConnection(QObject *parent) : QObject(parent), m_name(nextConnectionName())
-{}
+{
+}
 
 TBrSQLConnection::~TBrSQLConnection()
 {
@@ -80,11 +82,14 @@ void TBrSQLConnection::Open(const QString &user, const QString &password)
         db.setPassword(password);
         db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
         if (!db.open()) {
-            const QString why = BrEngineErrorText(db.lastError().text());
+            const QSqlError error = db.lastError();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_name);
-            throw EBrError(
-                QStringLiteral("Connessione al database %1 non riuscita:\n%2").arg(DatabaseName, why));
+            if (BrIsLoginRefused(error))
+                throw EBrError(QStringLiteral("Accesso al database %1 negato.\n%2")
+                                   .arg(DatabaseName, BrSqlErrorText(error)));
+            throw EBrError(QStringLiteral("Connessione al database %1 non riuscita:\n%2")
+                               .arg(DatabaseName, BrSqlErrorText(error)));
         }
         db.setPassword(QString()); // not kept once attached
     }
@@ -106,37 +111,49 @@ void TBrSQLConnection::checkVersions()
     QSqlQuery q(Database());
     if (!q.prepare(QStringLiteral("SELECT sYVerDBVersion, sYVerAppVersionMin, lYVerManutenzione "
                                   "FROM TYVER_VERSIONE WHERE sYVerCodice = ?"))) {
-        throw EBrVersionError(QStringLiteral(
-            "Il database %1 non contiene la tabella delle versioni: non è un database del "
-            "programma.").arg(DatabaseName));
+        // A user the school gave no rights is told so, and may log in as someone else.
+        if (BrIsPermissionDenied(q.lastError()))
+            throw EBrError(BrSqlErrorText(q.lastError(), UserName));
+        throw EBrVersionError(
+            QStringLiteral(
+                "Il database %1 non contiene la tabella delle versioni: non è un database del "
+                "programma.")
+                .arg(DatabaseName));
     }
     q.addBindValue(code);
-    if (!q.exec() || !q.next())
-        throw EBrVersionError(QStringLiteral("Il database non è predisposto per l'applicazione %1.")
-                           .arg(code));
+    const bool ran = q.exec();
+    if (!ran && BrIsPermissionDenied(q.lastError()))
+        throw EBrError(BrSqlErrorText(q.lastError(), UserName));
+    if (!ran || !q.next())
+        throw EBrVersionError(
+            QStringLiteral("Il database non è predisposto per l'applicazione %1.").arg(code));
     const QString dbVersion = q.value(0).toString().trimmed();
     const QString appMin = q.value(1).toString().trimmed();
     const bool maintenance = q.value(2).toInt() == 1;
     q.finish();
 
     if (CheckMaintenanceStatus && maintenance)
-        throw EBrVersionError(QStringLiteral("Il database è in manutenzione: riprovare più tardi."));
+        throw EBrVersionError(
+            QStringLiteral("Il database è in manutenzione: riprovare più tardi."));
     if (!DBVersion.isEmpty()) {
         const int cmp = BrCompareVersions(dbVersion, DBVersion);
         if (cmp < 0)
-            throw EBrVersionError(QStringLiteral("La versione del database (%1) è precedente a quella "
-                                          "richiesta dal programma (%2): aggiornare il database.")
-                               .arg(dbVersion, DBVersion));
+            throw EBrVersionError(
+                QStringLiteral("La versione del database (%1) è precedente a quella "
+                               "richiesta dal programma (%2): aggiornare il database.")
+                    .arg(dbVersion, DBVersion));
         if (cmp > 0 && CheckAlignDBVersion)
-            throw EBrVersionError(QStringLiteral("La versione del database (%1) non è allineata a quella "
-                                          "richiesta dal programma (%2): aggiornare il programma.")
-                               .arg(dbVersion, DBVersion));
+            throw EBrVersionError(
+                QStringLiteral("La versione del database (%1) non è allineata a quella "
+                               "richiesta dal programma (%2): aggiornare il programma.")
+                    .arg(dbVersion, DBVersion));
     }
-    if (CheckApplicationVersion && !appMin.isEmpty() && !ApplicationVersion.isEmpty()
-        && BrCompareVersions(ApplicationVersion, appMin) < 0)
-        throw EBrVersionError(QStringLiteral("La versione del programma (%1) è precedente a quella "
-                                      "richiesta dal database (%2): aggiornare il programma.")
-                           .arg(ApplicationVersion, appMin));
+    if (CheckApplicationVersion && !appMin.isEmpty() && !ApplicationVersion.isEmpty() &&
+        BrCompareVersions(ApplicationVersion, appMin) < 0)
+        throw EBrVersionError(
+            QStringLiteral("La versione del programma (%1) è precedente a quella "
+                           "richiesta dal database (%2): aggiornare il programma.")
+                .arg(ApplicationVersion, appMin));
 }
 
 void TBrSQLConnection::Close()
@@ -189,7 +206,7 @@ QSqlQuery *TBrSQLConnection::PreparedInTransaction(const QString &positionalSql)
     auto q = std::make_unique<QSqlQuery>(Database());
     q->setForwardOnly(true);
     if (!q->prepare(positionalSql))
-        throw EBrDatabaseError(q->lastError().text(), positionalSql);
+        throw EBrDatabaseError(BrSqlErrorText(q->lastError()), positionalSql);
     QSqlQuery *raw = q.get();
     m_prepared.emplace(positionalSql, std::move(q));
     return raw;
@@ -206,7 +223,7 @@ void TBrSQLConnection::Commit()
     m_transactionId = 0;
     if (!ok)
         throw EBrError(QStringLiteral("Conferma della transazione non riuscita:\n%1")
-                           .arg(db.lastError().text()));
+                           .arg(BrSqlErrorText(db.lastError())));
 }
 
 void TBrSQLConnection::Rollback()
@@ -260,7 +277,7 @@ QVariant TBrSQLConnection::SelectValue(const QString &sql, const QVariantHash &p
     if (!q.next()) {
         // An error raised while fetching (a selectable procedure's exception) is an error.
         if (q.lastError().isValid())
-            throw EBrDatabaseError(q.lastError().text(), sql);
+            throw EBrDatabaseError(BrSqlErrorText(q.lastError()), sql);
         return {};
     }
     return q.value(0);
@@ -275,7 +292,7 @@ int TBrSQLConnection::NewId(const QString &tableName)
         local = QSqlQuery(Database());
         local.setForwardOnly(true);
         if (!local.prepare(sql))
-            throw EBrDatabaseError(local.lastError().text(), sql);
+            throw EBrDatabaseError(BrSqlErrorText(local.lastError()), sql);
         q = &local;
     }
     q->bindValue(0, tableName.toUpper());
@@ -297,8 +314,8 @@ QList<int> TBrSQLConnection::BlobSubTypes(const QString &positionalSql)
 
     QList<int> result;
     const QVariant h = Database().driver()->handle();
-    if (!h.isValid()
-        || (qstrcmp(h.typeName(), "isc_db_handle") != 0 && h.metaType().id() != QMetaType::UInt))
+    if (!h.isValid() ||
+        (qstrcmp(h.typeName(), "isc_db_handle") != 0 && h.metaType().id() != QMetaType::UInt))
         return result;
     isc_db_handle db = *static_cast<const isc_db_handle *>(h.data());
     ISC_STATUS_ARRAY st;
@@ -339,8 +356,8 @@ QList<int> TBrSQLConnection::BlobSubTypes(const QString &positionalSql)
 QString TBrSQLConnection::Plan(const QString &positionalSql)
 {
     const QVariant h = Connected() ? Database().driver()->handle() : QVariant();
-    if (!h.isValid()
-        || (qstrcmp(h.typeName(), "isc_db_handle") != 0 && h.metaType().id() != QMetaType::UInt))
+    if (!h.isValid() ||
+        (qstrcmp(h.typeName(), "isc_db_handle") != 0 && h.metaType().id() != QMetaType::UInt))
         throw EBrError(QStringLiteral("Connessione al database non disponibile."));
     isc_db_handle db = *static_cast<const isc_db_handle *>(h.data());
     ISC_STATUS_ARRAY st;

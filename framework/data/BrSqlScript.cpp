@@ -2,6 +2,7 @@
 
 #include "BrExceptions.h"
 #include "BrSQLConnection.h"
+#include "BrSqlText.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -12,29 +13,7 @@ namespace {
 // The statement without comments and surrounding blanks: empty means nothing to run.
 QString stripComments(const QString &s)
 {
-    QString out;
-    const int n = s.size();
-    for (int i = 0; i < n;) {
-        const QChar c = s.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            const int start = i++;
-            while (i < n && s.at(i) != c)
-                ++i;
-            ++i;
-            out += s.mid(start, i - start);
-        } else if (c == QLatin1Char('-') && i + 1 < n && s.at(i + 1) == QLatin1Char('-')) {
-            while (i < n && s.at(i) != QLatin1Char('\n'))
-                ++i;
-        } else if (c == QLatin1Char('/') && i + 1 < n && s.at(i + 1) == QLatin1Char('*')) {
-            const int end = s.indexOf(QStringLiteral("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
-            out += QLatin1Char(' ');
-        } else {
-            out += c;
-            ++i;
-        }
-    }
-    return out.trimmed();
+    return BrSqlStripComments(s).trimmed();
 }
 } // namespace
 
@@ -45,7 +24,6 @@ QList<TBrSqlScript::Statement> TBrSqlScript::Split(const QString &script)
     QString cur;
     int line = 1;
     int startLine = 1;
-    const int n = script.size();
     static const QRegularExpression setTerm(QStringLiteral("^SET\\s+TERM\\s+(\\S+)$"),
                                             QRegularExpression::CaseInsensitiveOption);
     auto flush = [&]() {
@@ -59,44 +37,19 @@ QList<TBrSqlScript::Statement> TBrSqlScript::Split(const QString &script)
         }
         cur.clear();
     };
-    for (int i = 0; i < n;) {
-        const QChar c = script.at(i);
+    TBrSqlScanner scan(script);
+    while (scan.Next()) {
         if (cur.trimmed().isEmpty())
             startLine = line;
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            const int start = i++;
-            while (i < n && script.at(i) != c) {
-                if (script.at(i) == QLatin1Char('\n'))
-                    ++line;
-                ++i;
-            }
-            ++i;
-            cur += script.mid(start, i - start);
-            continue;
-        }
-        if (c == QLatin1Char('-') && i + 1 < n && script.at(i + 1) == QLatin1Char('-')) {
-            while (i < n && script.at(i) != QLatin1Char('\n'))
-                cur += script.at(i++);
-            continue;
-        }
-        if (c == QLatin1Char('/') && i + 1 < n && script.at(i + 1) == QLatin1Char('*')) {
-            int end = script.indexOf(QStringLiteral("*/"), i + 2);
-            end = end < 0 ? n : end + 2;
-            const QString comment = script.mid(i, end - i);
-            line += int(comment.count(QLatin1Char('\n')));
-            cur += comment;
-            i = end;
-            continue;
-        }
-        if (QStringView(script).mid(i).startsWith(term)) {
-            i += int(term.size());
+        const int i = scan.Start();
+        if (scan.IsCode() && QStringView(script).mid(i).startsWith(term)) {
+            scan.JumpTo(i + int(term.size()));
             flush();
             continue;
         }
-        if (c == QLatin1Char('\n'))
-            ++line;
-        cur += c;
-        ++i;
+        const QStringView piece = scan.Piece();
+        line += int(piece.count(QLatin1Char('\n')));
+        cur += piece;
     }
     flush();
     return out;

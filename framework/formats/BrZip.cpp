@@ -6,7 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <memory>
 
 #include <zip.h>
 
@@ -30,20 +34,25 @@ struct ZipHandle
     }
 };
 
+const QRegularExpression &separators()
+{
+    static const QRegularExpression re(QStringLiteral("[/\\\\]"));
+    return re;
+}
+
 bool unsafeEntry(const QString &name)
 {
     if (name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\')))
         return true;
     if (name.size() >= 2 && name.at(1) == QLatin1Char(':'))
         return true;
-    const QStringList parts = name.split(QRegularExpression(QStringLiteral("[/\\\\]")));
+    const QStringList parts = name.split(separators());
     return parts.contains(QStringLiteral(".."));
 }
 
 QString baseName(const QString &name)
 {
-    const QStringList parts =
-        name.split(QRegularExpression(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts);
+    const QStringList parts = name.split(separators(), Qt::SkipEmptyParts);
     return parts.isEmpty() ? QString() : parts.last();
 }
 } // namespace
@@ -122,6 +131,8 @@ QStringList TZip::Extract(const QString &mask, const QString &targetDir) const
         qint64 Size;
     };
     QList<Item> items;
+    QSet<QString> seen; // base names already taken, folded: the first entry of a name wins
+    qint64 declared = 0;
     const zip_int64_t n = zip_get_num_entries(h.z, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
         zip_stat_t st;
@@ -141,27 +152,51 @@ QStringList TZip::Extract(const QString &mask, const QString &targetDir) const
         if (size < 0 || size > MaxEntrySize)
             throw EBrError(QStringLiteral("L'archivio %1 contiene un file troppo grande: %2")
                                .arg(m_fileName, name));
-        bool dup = false;
-        for (const Item &it : std::as_const(items))
-            dup = dup || it.Name.compare(base, Qt::CaseInsensitive) == 0;
-        if (!dup)
-            items.append({zip_uint64_t(i), base, size});
+        const QString folded = base.toCaseFolded();
+        if (seen.contains(folded))
+            continue;
+        seen.insert(folded);
+        declared += size;
+        if (declared > MaxTotalSize)
+            throw EBrError(
+                QStringLiteral("L'archivio %1 contiene dati troppo grandi.").arg(m_fileName));
+        items.append({zip_uint64_t(i), base, size});
     }
 
     QDir dir(targetDir);
     if (!dir.exists() && !QDir().mkpath(targetDir))
         throw EBrError(QStringLiteral("Impossibile creare la cartella %1").arg(targetDir));
-    QStringList written;
+    // A link already in the folder is never written through, nor replaced.
+    for (const Item &it : std::as_const(items)) {
+        const QFileInfo existing(dir.filePath(it.Name));
+        if (existing.isSymLink() || (existing.exists() && !existing.isFile()))
+            throw EBrError(QStringLiteral("Impossibile scrivere %1: nella cartella c'è già un "
+                                          "collegamento o una cartella con questo nome.")
+                               .arg(existing.filePath()));
+    }
+
+    // Every entry is written into a private folder beside the target first; the files move
+    // into place only when all of them were read whole and sound.
+    const QString parent = QFileInfo(dir.absolutePath()).absolutePath();
+    auto stage = std::make_unique<QTemporaryDir>(
+        parent + QStringLiteral("/.") + QFileInfo(dir.absolutePath()).fileName()
+        + QStringLiteral("-zip-XXXXXX"));
+    if (!stage->isValid())
+        stage = std::make_unique<QTemporaryDir>(dir.filePath(QStringLiteral(".zip-XXXXXX")));
+    if (!stage->isValid())
+        throw EBrError(QStringLiteral("Impossibile creare una cartella temporanea in %1")
+                           .arg(targetDir));
+    qint64 extracted = 0;
     for (const Item &it : std::as_const(items)) {
         zip_file_t *zf = zip_fopen_index(h.z, it.Index, 0);
         if (!zf)
             throw EBrError(QStringLiteral("Impossibile leggere %1 dall'archivio: %2")
                                .arg(it.Name, QString::fromLocal8Bit(zip_strerror(h.z))));
-        const QString out = dir.filePath(it.Name);
-        QSaveFile f(out);
-        if (!f.open(QIODevice::WriteOnly)) {
+        const QString staged = stage->filePath(it.Name);
+        QFile f(staged);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             zip_fclose(zf);
-            throw EBrError(QStringLiteral("Impossibile scrivere %1").arg(out));
+            throw EBrError(QStringLiteral("Impossibile scrivere %1").arg(staged));
         }
         char buf[65536];
         qint64 total = 0;
@@ -169,20 +204,35 @@ QStringList TZip::Extract(const QString &mask, const QString &targetDir) const
         bool ok = true;
         while ((got = zip_fread(zf, buf, sizeof buf)) > 0) {
             total += got;
-            if (total > it.Size || total > MaxEntrySize) {
+            extracted += got;
+            if (total > it.Size || total > MaxEntrySize || extracted > MaxTotalSize) {
                 ok = false; // more data than declared: refused
                 break;
             }
-            f.write(buf, got);
+            if (f.write(buf, got) != got) {
+                zip_fclose(zf);
+                throw EBrError(QStringLiteral("Impossibile scrivere %1").arg(staged));
+            }
         }
         zip_fclose(zf);
-        if (!ok || got < 0) {
-            f.cancelWriting();
+        if (!ok || got < 0 || total != it.Size)
             throw EBrError(QStringLiteral("Il file %1 dell'archivio %2 è danneggiato.")
                                .arg(it.Name, m_fileName));
-        }
-        if (!f.commit())
-            throw EBrError(QStringLiteral("Impossibile scrivere %1").arg(out));
+        if (!f.flush())
+            throw EBrError(QStringLiteral("Impossibile scrivere %1").arg(staged));
+        f.close();
+    }
+
+    QStringList written;
+    for (const Item &it : std::as_const(items)) {
+        const QString out = dir.filePath(it.Name);
+        // rename() replaces a plain file in one step and never follows a link at the target.
+        std::error_code ec;
+        std::filesystem::rename(QFile::encodeName(stage->filePath(it.Name)).toStdString(),
+                                QFile::encodeName(out).toStdString(), ec);
+        if (ec)
+            throw EBrError(QStringLiteral("Impossibile scrivere %1: %2")
+                               .arg(out, QString::fromLocal8Bit(ec.message().c_str())));
         written << out;
     }
     return written;

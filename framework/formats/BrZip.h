@@ -5,14 +5,18 @@
 
 // ZIP archives on libzip. Nothing an archive holds chooses where a file is written: entries are
 // matched by name and written under their base name inside the target folder; an entry whose
-// stored path climbs out (".."), is absolute, or is larger than MaxEntrySize refuses the whole
-// extraction before anything is written.
+// stored path climbs out (".."), is absolute, or is larger than MaxEntrySize, or entries larger
+// than MaxTotalSize together, refuse the whole extraction before anything is written. Entries
+// are read into a private folder beside the target and moved into place only when every one is
+// sound (a damaged entry leaves the target as it was); a link in the target is never written
+// through.
 class TZip
 {
 public:
     void SetFilename(const QString &fileName) { m_fileName = fileName; }
     QString Filename() const { return m_fileName; }
     qint64 MaxEntrySize = qint64(512) * 1024 * 1024;
+    qint64 MaxTotalSize = qint64(1024) * 1024 * 1024;
 
     // Adds a file to the archive (created when missing) under the entry name (default: the
     // file's own name). Raises EBrError.

@@ -2,6 +2,7 @@
 
 #include "BrDataSet.h"
 #include "BrExceptions.h"
+#include "BrLogging.h"
 #include "BrMultiSelect.h"
 #include "BrReportFormat.h"
 
@@ -585,9 +586,16 @@ bool TfrReport::PrepareReport()
         {
             // The end event runs also after an error or a cancel.
             if (r->OnEndReport) {
+                // A destructor cannot throw: what the end event raises is logged and dropped.
                 try {
                     r->OnEndReport(r);
+                } catch (const std::exception &e) {
+                    BrLogStatementOf(e);
+                    qCWarning(lcBrReport).noquote()
+                        << "end event of the report dropped an error:" << BrLogSafeText(
+                               QString::fromUtf8(e.what()));
                 } catch (...) {
+                    qCWarning(lcBrReport) << "end event of the report dropped an unknown error";
                 }
             }
             g_currentReport = prevReport;

@@ -12,6 +12,8 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QPushButton>
+#include "BrSqlErrors.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -50,7 +52,7 @@ QVector<TBrReportNode> TBrReportTree::Nodes() const
                              "ORDER BY iYRptOrdine, sYRptDesc, iYRptId"));
     q.addBindValue(m_codAppl);
     if (!q.exec())
-        throw EBrDatabaseError(q.lastError().text(), q.lastQuery());
+        throw EBrDatabaseError(BrSqlErrorText(q.lastError()), q.lastQuery());
     QVector<TBrReportNode> all;
     while (q.next()) {
         TBrReportNode n;
@@ -88,7 +90,7 @@ QString TBrReportTree::Template(int id) const
     q.addBindValue(id);
     q.addBindValue(m_codAppl);
     if (!q.exec())
-        throw EBrDatabaseError(q.lastError().text(), q.lastQuery());
+        throw EBrDatabaseError(BrSqlErrorText(q.lastError()), q.lastQuery());
     if (!q.next())
         throw EBrError(QStringLiteral("Stampa %1 non trovata").arg(id));
     QVariant v = q.value(0);
@@ -122,7 +124,9 @@ int TBrReportTree::CopyReport(int id, const QString &description)
     TBrSQLConnection *c = connection();
     const QString tpl = Template(id);
     TBrTransaction tr(c);
-    tr.StartTransaction();
+    // Within the caller's transaction when one is open; otherwise in one of our own.
+    if (!tr.StartTransaction() && !c->InTransaction())
+        throw EBrError(QStringLiteral("Impossibile avviare la transazione per copiare il report."));
     const int newId = c->NewId(QStringLiteral("TYRpt_Report"));
     c->ExecSQL(QStringLiteral(
                    "INSERT INTO TYRpt_Report (iYRptId, sYRptCodAppl, iYRptIdParent, sYRptDesc, "

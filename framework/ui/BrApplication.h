@@ -29,3 +29,11 @@ void BrSetModalHook(TBrModalHook hook);
 // Runs an action of the user interface; an exception is shown, not propagated. False when the
 // action raised.
 bool BrGuard(const std::function<void()> &action);
+
+class QWidget;
+
+// Ends the program on SIGTERM (a desktop logging out, a shutdown) as "Esci" does: open dialogs
+// are cancelled, the unsaved edits of every window are dropped (never half-written), the main
+// window is closed and then onEnd runs (default: the event loop ends). The signal handler only
+// writes a byte to a socket pair; the work happens in the event loop.
+void BrInstallTerminationHandler(QWidget *mainWindow, std::function<void()> onEnd = {});

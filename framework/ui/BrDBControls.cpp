@@ -5,6 +5,7 @@
 #include "BrDialogs.h"
 #include "BrExceptions.h"
 #include "BrIcons.h"
+#include "BrPageChange.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
@@ -64,6 +65,7 @@ QPalette readOnlyPalette(const QWidget *w, bool editable)
 void showPageOf(QWidget *w)
 {
     // Brings the pages that hold the control to front, so that the user sees what is refused.
+    TBrProgramPageChange byProgram;
     for (QWidget *p = w; p; p = p->parentWidget()) {
         if (auto *tabs = qobject_cast<QTabWidget *>(p)) {
             for (int i = 0; i < tabs->count(); ++i) {

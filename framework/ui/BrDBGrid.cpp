@@ -7,6 +7,7 @@
 #include "BrExceptions.h"
 #include "BrMemDataSet.h"
 #include "BrQueryCollection.h"
+#include "BrSqlText.h"
 
 #include <QApplication>
 #include <QColor>
@@ -369,38 +370,19 @@ namespace {
 // Position of the ORDER BY that ends a statement (outside brackets, quotes, comments), or -1.
 int trailingOrderBy(const QString &sql)
 {
-    int depth = 0;
+    static const QRegularExpression orderBy(QStringLiteral("^ORDER\\s+BY\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
     int found = -1;
-    const int n = int(sql.size());
-    for (int i = 0; i < n; ++i) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            const int end = int(sql.indexOf(c, i + 1));
-            i = end < 0 ? n : end;
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
-            const int end = int(sql.indexOf(QLatin1Char('\n'), i));
-            i = end < 0 ? n : end;
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
-            const int end = int(sql.indexOf(QLatin1String("*/"), i + 2));
-            i = end < 0 ? n : end + 1;
-        } else if (c == QLatin1Char('(')) {
-            ++depth;
-        } else if (c == QLatin1Char(')')) {
-            --depth;
-        } else if (depth == 0 && (c == QLatin1Char('o') || c == QLatin1Char('O'))
-                   && (i == 0 || !sql.at(i - 1).isLetterOrNumber())) {
-            static const QRegularExpression re(QStringLiteral("^ORDER\\s+BY\\b"),
-                                               QRegularExpression::CaseInsensitiveOption);
-            if (re.match(QStringView(sql).mid(i)).hasMatch())
-                found = i;
-        } else if (depth == 0 && found >= 0 && (c == QLatin1Char('u') || c == QLatin1Char('U'))
-                   && (i == 0 || !sql.at(i - 1).isLetterOrNumber())) {
-            // A UNION after the ORDER BY: that ORDER BY belonged to a part, not the whole.
-            static const QRegularExpression re(QStringLiteral("^UNION\\b"),
-                                               QRegularExpression::CaseInsensitiveOption);
-            if (re.match(QStringView(sql).mid(i)).hasMatch())
-                found = -1;
-        }
+    TBrSqlScanner s(sql);
+    while (s.Next()) {
+        if (!s.IsCode() || s.Depth() != 0 || !s.AtWordStart())
+            continue;
+        const QChar c = s.Char();
+        if ((c == QLatin1Char('o') || c == QLatin1Char('O'))
+            && orderBy.match(QStringView(sql).mid(s.Start())).hasMatch())
+            found = s.Start();
+        else if (found >= 0 && s.AtWord(u"UNION"))
+            found = -1; // that ORDER BY belonged to a part of the union, not the whole
     }
     return found;
 }

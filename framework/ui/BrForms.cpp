@@ -4,6 +4,7 @@
 #include "BrDataSet.h"
 #include "BrDialogs.h"
 #include "BrGlobalVar.h"
+#include "BrParamManager.h"
 #include "BrSQLConnection.h"
 
 #include <QCloseEvent>
@@ -164,7 +165,7 @@ void TfmBruFAnnoScol::FillcbAnniScolastici()
     if (!q.exec(QStringLiteral("SELECT IANSID, IANSVALORE, DANSBRENAINIZIO, DANSBRENAFINE "
                                "FROM TANS_ANNISCOLAST ORDER BY IANSVALORE")))
         return;
-    const int current = BrVariant::ToInt(xgvmGlobalVar().GetValues(QStringLiteral("BRUP_AnsId")));
+    const int current = BrVariant::ToInt(xgvmGlobalVar().GetValues(BrParamKey::SchoolYear));
     int select = -1;
     while (q.next()) {
         const int y = q.value(1).toInt();

@@ -6,6 +6,7 @@
 #include "BrDialogs.h"
 #include "BrExceptions.h"
 #include "BrIcons.h"
+#include "BrPageChange.h"
 #include "BrQueryCollection.h"
 #include "BrSQLConnection.h"
 #include "BrTransaction.h"
@@ -190,12 +191,15 @@ TfrBrDBRW::TfrBrDBRW(QWidget *parent) : QFrame(parent)
         }
     });
     connect(pcMain, &QTabWidget::currentChanged, this, [this](int index) {
-        if (m_pageGuard)
-            return;
-        if (Editing() && pcMain->widget(m_currentPage) == tsDetail && index != m_currentPage) {
-            m_pageGuard = true;
-            pcMain->setCurrentIndex(m_currentPage);
-            m_pageGuard = false;
+        const bool byProgram = BrPageChangeByProgram();
+        if (byProgram && index == m_currentPage)
+            return; // back where it was: a refused change undone
+        if (Editing() && pcMain->widget(m_currentPage) == tsDetail && index != m_currentPage
+            && !byProgram) {
+            {
+                TBrProgramPageChange back;
+                pcMain->setCurrentIndex(m_currentPage);
+            }
             BrMessageDlg(QString::fromUtf8(kPageWarning), mtWarning, mbOK, 0);
             return;
         }

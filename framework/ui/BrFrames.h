@@ -105,7 +105,6 @@ protected:
     QFormLayout *m_detailForm = nullptr;
     QPointer<QWidget> m_lastDetailRow;
     int m_currentPage = 0;
-    bool m_pageGuard = false;
     QList<QMetaObject::Connection> m_dsLinks;
 };
 

@@ -178,6 +178,8 @@ bool TBrLink::OpenNews()
 
 bool TBrLink::RunParams()
 {
+    if (OnRunParams)
+        return OnRunParams();
     if (!m_params)
         return false;
     return m_params->Execute();

@@ -73,7 +73,10 @@ public:
     QString DocumentPath(const QString &file) const;
     bool OpenManual();
     bool OpenNews();
+    // The "Parametri" button: the program's own action when it sets one (the catalogue item
+    // with its checks and follow-ups), else the parameter dialog.
     bool RunParams();
+    std::function<bool()> OnRunParams;
 
     QAction *acParams;
     QAction *acManual;

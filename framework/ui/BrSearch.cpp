@@ -8,6 +8,7 @@
 #include "BrIcons.h"
 #include "BrQueryCollection.h"
 #include "BrSQLConnection.h"
+#include "BrSqlText.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -28,79 +29,29 @@ TBrFormCreator &formCreator()
     return creator;
 }
 
-// Index of a keyword at bracket depth 0 outside quotes and comments, from a position; -1 if none.
-int findTopLevel(const QString &sql, const QString &word, int from)
-{
-    int depth = 0;
-    const int n = int(sql.size());
-    for (int i = from; i < n; ++i) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            const int end = int(sql.indexOf(c, i + 1));
-            i = end < 0 ? n : end;
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
-            const int end = int(sql.indexOf(QLatin1String("*/"), i + 2));
-            i = end < 0 ? n : end + 1;
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
-            const int end = int(sql.indexOf(QLatin1Char('\n'), i));
-            i = end < 0 ? n : end;
-        } else if (c == QLatin1Char('(')) {
-            ++depth;
-        } else if (c == QLatin1Char(')')) {
-            --depth;
-        } else if (depth == 0 && (i == 0 || !(sql.at(i - 1).isLetterOrNumber() || sql.at(i - 1) == QLatin1Char('_')))
-                   && QStringView(sql).mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0) {
-            const int after = i + int(word.size());
-            if (after >= n || !(sql.at(after).isLetterOrNumber() || sql.at(after) == QLatin1Char('_')))
-                return i;
-        }
-    }
-    return -1;
-}
-
-QStringList splitTopLevel(const QString &text)
-{
-    QStringList out;
-    int depth = 0;
-    int start = 0;
-    const int n = int(text.size());
-    for (int i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            const int end = int(text.indexOf(c, i + 1));
-            i = end < 0 ? n : end;
-        } else if (c == QLatin1Char('(')) {
-            ++depth;
-        } else if (c == QLatin1Char(')')) {
-            --depth;
-        } else if (c == QLatin1Char(',') && depth == 0) {
-            out << text.mid(start, i - start).trimmed();
-            start = i + 1;
-        }
-    }
-    out << text.mid(start).trimmed();
-    return out;
-}
 } // namespace
 
-QList<TBrSelectColumn> BrSelectColumns(const QString &sql)
+QList<TBrSelectColumn> BrSelectColumns(const QString &text)
 {
     QList<TBrSelectColumn> out;
-    const int sel = findTopLevel(sql, QStringLiteral("SELECT"), 0);
+    // A comment names no column.
+    const QString sql = BrSqlStripComments(text);
+    const int sel = BrSqlFindTopLevel(sql, u"SELECT", 0);
     if (sel < 0)
         return out;
-    const int from = findTopLevel(sql, QStringLiteral("FROM"), sel + 6);
+    const int from = BrSqlFindTopLevel(sql, u"FROM", sel + 6);
     QString list = sql.mid(sel + 6, from < 0 ? -1 : from - sel - 6).trimmed();
     static const QRegularExpression lead(
         QStringLiteral("^(?:(?:FIRST|SKIP)\\s+\\S+\\s+|DISTINCT\\s+|ALL\\s+)+"),
         QRegularExpression::CaseInsensitiveOption);
     list.remove(lead);
-    static const QRegularExpression asAlias(QStringLiteral("^(.*\\S)\\s+AS\\s+\"?(\\w+)\"?$"),
+    // An alias after AS: a word, or a double-quoted name of any characters.
+    static const QRegularExpression asAlias(QStringLiteral("^(.*\\S)\\s+AS\\s+(?|\"([^\"]+)\"|(\\w+))$"),
                                             QRegularExpression::CaseInsensitiveOption
                                                 | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression bareAlias(QStringLiteral("^(.*[\\w)'\"])\\s+\"?(\\w+)\"?$"),
                                               QRegularExpression::DotMatchesEverythingOption);
-    for (const QString &item : splitTopLevel(list)) {
+    for (const QString &item : BrSqlSplitTopLevel(list)) {
         TBrSelectColumn col;
         QRegularExpressionMatch m = asAlias.match(item);
         if (!m.hasMatch()) {

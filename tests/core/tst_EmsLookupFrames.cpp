@@ -8,6 +8,7 @@
 #include "EmsRSimpleTabCst.h"
 #include "EmsRTcoIne.h"
 #include "EmsTestSupport.h"
+#include "EmsUUtil.h"
 
 #include <QCheckBox>
 #include <QTest>
@@ -36,6 +37,14 @@ private slots:
         QVERIFY(f.ckIntEst->isChecked());
         QCOMPARE(f.xqcCst->State(), dsBrowse);
         QVERIFY(f.xacDelete->Locked());
+    }
+
+    // No statement writes the description: its edit is read-only.
+    void positionDescriptionIsReadOnly()
+    {
+        TfrEmsSimpleTabCst f;
+        QVERIFY(f.BrDBEdit1->ReadOnly());
+        QVERIFY(!f.BrDBEdit2->ReadOnly());
     }
 
     void typeIsSentFromTheCheckBox()
@@ -78,9 +87,9 @@ private slots:
 
     void positionFrameNeedsTheYear()
     {
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), QVariant());
+        xgvmGlobalVar().SetValues(EmsKey::AnsId, QVariant());
         QVERIFY_THROWS_EXCEPTION(EBrInternalError, TfrEmsSimpleTabCst());
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), 57);
+        xgvmGlobalVar().SetValues(EmsKey::AnsId, 57);
     }
 
     void commissionerTypes()
@@ -99,6 +108,10 @@ private slots:
         QVERIFY(f.xelFunzione->SetKeyValue(2));
         f.xqcTcoIne->Post();
         QCOMPARE(value(QStringLiteral("SELECT IINEID FROM TTCO_TIPOCOMM WHERE STCODESC = 'Esterno aggiunto'")).toInt(), 2);
+        // The grid shows the new function's description once the row is read again.
+        QTRY_COMPARE(f.xqcTcoIne->FieldByName(QStringLiteral("SINEDESC"))->AsString(),
+                     value(QStringLiteral("SELECT SINEDESC FROM TINE_INTEST WHERE IINEID = 2")).toString());
+        QCOMPARE(f.xqcTcoIne->FieldByName(QStringLiteral("STCODESC"))->AsString(), QStringLiteral("Esterno aggiunto"));
 
         TfmBrSearch *form = f.xelFunzione->CreateSearchForm();
         QVERIFY(form);

@@ -1,9 +1,13 @@
 // The program parameters: the three handlers whose handling differs from the framework's.
+#include "BrDialogs.h"
+#include "BrExceptions.h"
 #include "BrGlobalVar.h"
 #include "EmsMParams.h"
 #include "EmsTestSupport.h"
+#include "EmsUUtil.h"
 
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QTest>
 
 class tst_EmsMParams : public QObject
@@ -11,9 +15,9 @@ class tst_EmsMParams : public QObject
     Q_OBJECT
     std::unique_ptr<TBrSQLConnection> c;
 
-    TBrParamItem *item(TdmEmsParams &m, const char *key)
+    TBrParamItem *item(TdmEmsParams &m, const QString &key)
     {
-        return m.xpmBruParams->FindParam(QLatin1String(key));
+        return m.xpmBruParams->FindParam(key);
     }
 
 private slots:
@@ -81,7 +85,7 @@ private slots:
         QComboBox combo;
         combo.addItems({QStringLiteral("2008/2009"), QStringLiteral("2009/2010")});
         combo.setCurrentIndex(0);
-        TBrParamItem *p = item(m, "BRUP_AnsId");
+        TBrParamItem *p = item(m, EmsKey::AnsId);
         p->Value.clear();
         bool flag = true;
         emit m.xpmBruParams->ReadParam(&combo, p, flag);
@@ -110,6 +114,51 @@ private slots:
         QCOMPARE(p->Value, QStringLiteral("5A;5B"));
         QCOMPARE(xgvmGlobalVar().GetValues(QStringLiteral("EMSP_ClassiTerminali")).toString(),
                  QStringLiteral("5A;5B"));
+        // Writing copies the global value into the parameter and the store, not the other way.
+        const QString key = QStringLiteral("EMSP_ClassiTerminali");
+        for (const QVariant &global : {QVariant(QStringLiteral("5C")), QVariant()}) {
+            xgvmGlobalVar().SetValues(key, global);
+            flag = true;
+            emit m.xpmBruParams->WriteParam(nullptr, p, flag);
+            QVERIFY(!flag);
+            QCOMPARE(p->Value, global.toString());
+            QCOMPARE(m.xpmBruParams->StoredValue(key).toString(), global.toString());
+        }
+    }
+
+    // A stored id that is not a whole number is not published: the user is told and offered
+    // the dialog; the dialog cannot store one either.
+    void idThatIsNotANumber()
+    {
+        auto *dialogs = TBrScriptedDialogs::Install();
+        int runs = 0;
+        TBrParamManager::SetDialogRunner([&runs](TBrParamManager &) {
+            ++runs;
+            return false;
+        });
+        auto restore = qScopeGuard([this] {
+            TBrParamManager::SetDialogRunner(nullptr);
+            c->ExecSQL(QStringLiteral("DELETE FROM TYPRM_PARAMETRI WHERE sYPrmChiave = 'BRUP_DwgId'"));
+        });
+        c->ExecSQL(QStringLiteral("DELETE FROM TYPRM_PARAMETRI WHERE sYPrmChiave = 'BRUP_DwgId'"));
+        c->ExecSQL(QStringLiteral("INSERT INTO TYPRM_PARAMETRI VALUES (900, 'BR', 'BRUP_DwgId', "
+                                  "'1 OR 1=1')"));
+        TdmEmsParams m;
+        m.xpmBruParams->SetConnection(c.get());
+        dialogs->Answers << int(mrYes);
+        m.xpmBruParams->Load();
+        QVERIFY(xgvmGlobalVar().GetValues(EmsKey::DwgId).isNull());
+        QCOMPARE(m.xpmBruParams->InvalidParams(), QStringList{QStringLiteral("Sede di lavoro")});
+        QCOMPARE(dialogs->Messages.size(), 1);
+        QVERIFY2(dialogs->LastText().contains(QStringLiteral("Sede di lavoro")), qPrintable(dialogs->LastText()));
+        QCOMPARE(runs, 1);
+        QVERIFY_THROWS_EXCEPTION(EBrError, m.xpmBruParams->SetStoredValue(EmsKey::DwgId,
+                                                                          QStringLiteral("2; DROP")));
+        QCOMPARE(m.xpmBruParams->StoredValue(EmsKey::DwgId).toString(),
+                 QStringLiteral("1 OR 1=1"));
+        m.xpmBruParams->SetStoredValue(EmsKey::DwgId, QStringLiteral("2"));
+        QCOMPARE(xgvmGlobalVar().GetValues(EmsKey::DwgId).toInt(), 2);
+        QVERIFY(m.xpmBruParams->InvalidParams().isEmpty());
     }
 
     void otherParametersAreTheFrameworks()
@@ -118,7 +167,7 @@ private slots:
         bool flag = true;
         emit m.xpmBruParams->ReadParam(nullptr, item(m, "EMSP_ReportDateFormat"), flag);
         QVERIFY(flag);
-        emit m.xpmBruParams->WriteParam(nullptr, item(m, "BRUP_DwgId"), flag);
+        emit m.xpmBruParams->WriteParam(nullptr, item(m, EmsKey::DwgId), flag);
         QVERIFY(flag);
     }
 };

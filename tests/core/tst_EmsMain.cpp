@@ -18,6 +18,7 @@
 #include "EmsMParams.h"
 #include "EmsTestProgram.h"
 #include "EmsTestSupport.h"
+#include "EmsUUtil.h"
 
 #include <QDir>
 #include <QMdiArea>
@@ -26,6 +27,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <csignal>
 
 namespace {
 // Stand-ins for windows of the exam part, so that the catalogue's behaviour can be checked here.
@@ -94,8 +97,8 @@ class tst_EmsMain : public QObject
         auto c = EmsTest::Connect(db, false);
         c->ExecSQL(QStringLiteral("DELETE FROM TYPRM_PARAMETRI"));
         int id = 1;
-        for (const auto &[k, v] : {std::pair{QStringLiteral("BRUP_AnsId"), year},
-                                   std::pair{QStringLiteral("BRUP_DwgId"), seat}}) {
+        for (const auto &[k, v] : {std::pair{EmsKey::AnsId, year},
+                                   std::pair{EmsKey::DwgId, seat}}) {
             if (v.isNull())
                 continue;
             c->ExecSQL(QStringLiteral("INSERT INTO TYPRM_PARAMETRI VALUES (:I, 'BR', :K, :V)"),
@@ -115,7 +118,7 @@ private slots:
     void initTestCase()
     {
         db = EmsTest::FreshDatabase(true);
-        registerEmsCoreForms();
+        RegisterEmsCoreForms();
         BrRegisterClass<TStandInCand>(QStringLiteral("TfmEmsCand"));
         BrRegisterClass<TStandInCommissioni>(QStringLiteral("TfmEmsCommissioni"));
     }
@@ -258,8 +261,8 @@ private slots:
         QFETCH(QVariant, seat);
         QFETCH(QString, message);
         start();
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), year);
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), seat);
+        xgvmGlobalVar().SetValues(EmsKey::AnsId, year);
+        xgvmGlobalVar().SetValues(EmsKey::DwgId, seat);
         bool allow = true;
         dmEmsAtt->AnsMissBeforeExecute(dmEmsAtt->xafCand, allow);
         QVERIFY(!allow);
@@ -306,12 +309,83 @@ private slots:
         QCOMPARE(fmEmsMain->MDIChildCount(), 0);
         int refreshed = 0;
         dmEmsAtt->OnRefreshReportSQL = [&] { ++refreshed; };
-        onDialog = [](TBrParamManager &m) { m.SetStoredValue(QStringLiteral("BRUP_AnsId"), QStringLiteral("2025")); };
+        onDialog = [](TBrParamManager &m) { m.SetStoredValue(EmsKey::AnsId, QStringLiteral("2025")); };
         QVERIFY(dmEmsAtt->xacParam->Execute());
         QCOMPARE(dialogRuns, 1);
         QCOMPARE(refreshed, 1);
         QCOMPARE(fmEmsMain->Panels(2)->Text(), QStringLiteral("2025/2026"));
-        QCOMPARE(xgvmGlobalVar().GetValues(QStringLiteral("BRUP_AnsId")).toInt(), 56);
+        QCOMPARE(xgvmGlobalVar().GetValues(EmsKey::AnsId).toInt(), 56);
+    }
+
+    // The link bar's button runs the catalogue item: refused with a window open, and the status
+    // bar and the report statements follow the new year.
+    void linkBarParametersRunTheCatalogueItem()
+    {
+        storeYearAndSeat(QStringLiteral("2026"), QStringLiteral("1"));
+        start();
+        login();
+        fmEmsMain->show();
+        fmEmsMain->FormActivate();
+        int refreshed = 0;
+        dmEmsAtt->OnRefreshReportSQL = [&] { ++refreshed; };
+        onDialog = [](TBrParamManager &m) { m.SetStoredValue(EmsKey::AnsId, QStringLiteral("2025")); };
+        QVERIFY(dmEmsAtt->xafCand->Execute());
+        fmEmsMain->lkMain->acParams->trigger();
+        QCOMPARE(dialogs->LastText(),
+                 QStringLiteral("Bisogna chiudere tutte le finestre attive per modificare i parametri"));
+        QCOMPARE(dialogRuns, 0);
+        QCOMPARE(fmEmsMain->Panels(2)->Text(), QStringLiteral("2026/2027"));
+        fmEmsMain->mdiArea->closeAllSubWindows();
+        fmEmsMain->lkMain->acParams->trigger();
+        QCOMPARE(dialogRuns, 1);
+        QCOMPARE(refreshed, 1);
+        QCOMPARE(fmEmsMain->Panels(2)->Text(), QStringLiteral("2025/2026"));
+        QCOMPARE(xgvmGlobalVar().GetValues(EmsKey::AnsId).toInt(), 56);
+    }
+
+    // A step between the login and the catalogue that fails (here the parameter dialog's list
+    // of score profiles): the error is shown and the program ends.
+    void startUpErrorEndsTheProgram()
+    {
+        storeYearAndSeat(QString(), QString());
+        start();
+        login();
+        fmEmsMain->show();
+        onDialog = [](TBrParamManager &m) {
+            bool def = true;
+            TBrParamItem *p = m.FindParam(QStringLiteral("EMSP_DefaultVotiProfile"));
+            auto c = EmsTest::Connect(m.Connection()->DatabaseName, false);
+            c->ExecSQL(QStringLiteral("SELECT no_such_column FROM TPRV_PROFILOVOTI"));
+            emit m.FillListParam(nullptr, p, def);
+        };
+        fmEmsMain->FormActivate();
+        QVERIFY(fmEmsMain->StartFailed());
+        QVERIFY(!fmEmsMain->CatalogueBuilt());
+        QVERIFY2(dialogs->LastText().contains(QStringLiteral("NO_SUCH_COLUMN"), Qt::CaseInsensitive),
+                 qPrintable(dialogs->LastText()));
+        QTRY_VERIFY(!fmEmsMain->isVisible()); // closed by the posted message
+        const int shown = dialogs->Messages.size();
+        fmEmsMain->FormActivate(); // nothing more happens
+        QCOMPARE(dialogs->Messages.size(), shown);
+    }
+
+    // SIGTERM after the login (the engine attached): the program ends as "Esci" does.
+    void sigtermAfterTheLoginEndsTheProgram()
+    {
+        storeYearAndSeat(QStringLiteral("2026"), QStringLiteral("1"));
+        start();
+        int ended = 0;
+        BrInstallTerminationHandler(fmEmsMain, [&ended] { ++ended; });
+        login();
+        fmEmsMain->show();
+        fmEmsMain->FormActivate();
+        QVERIFY(fmEmsMain->CatalogueBuilt());
+        QVERIFY(dmEmsAtt->xafCand->Execute());
+        ::raise(SIGTERM);
+        QTRY_COMPARE(ended, 1);
+        QVERIFY(!fmEmsMain->isVisible());
+        QCOMPARE(fmEmsMain->MDIChildCount(), 0);
+        QVERIFY(dmEmsConn->xqoMain->Connected());
     }
 
     void lookupEditorsFromTheCatalogue()

@@ -8,6 +8,7 @@
 #include "EmsUUtil.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QTest>
 
 class tst_EmsUUtil : public QObject
@@ -15,7 +16,7 @@ class tst_EmsUUtil : public QObject
     Q_OBJECT
     std::unique_ptr<TBrSQLConnection> c;
 
-    void setYear(const QVariant &v) { xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), v); }
+    void setYear(const QVariant &v) { xgvmGlobalVar().SetValues(EmsKey::AnsId, v); }
 
 private slots:
     void initTestCase()
@@ -38,7 +39,7 @@ private slots:
     {
         SetBrGlobConn(c.get());
         setYear(39);
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), 5);
+        xgvmGlobalVar().SetValues(EmsKey::DwgId, 5);
     }
 
     void macros_data()
@@ -110,9 +111,29 @@ private slots:
 
     void missingSeat()
     {
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), QVariant());
+        xgvmGlobalVar().SetValues(EmsKey::DwgId, QVariant());
         QCOMPARE(ExpandSqlMacros(QStringLiteral("a = ::CURR_DWG")), QStringLiteral("a = "));
         QVERIFY_THROWS_EXCEPTION(EBrError, ExpandSqlMacros(QStringLiteral("a = ::CURR_AGGREGATE_DWG")));
+    }
+
+    // A stored seat that is not a whole number never reaches the SQL text.
+    void seatThatIsNotANumber_data()
+    {
+        QTest::addColumn<QVariant>("seat");
+        QTest::newRow("condition") << QVariant(QStringLiteral("1 OR 1=1"));
+        QTest::newRow("comment") << QVariant(QStringLiteral("1 --"));
+        QTest::newRow("text") << QVariant(QStringLiteral("sede"));
+    }
+
+    void seatThatIsNotANumber()
+    {
+        QFETCH(QVariant, seat);
+        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), seat);
+        auto restore = qScopeGuard([] { xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), 5); });
+        QVERIFY_THROWS_EXCEPTION(EBrError, ExpandSqlMacros(QStringLiteral("a = ::CURR_DWG")));
+        QVERIFY_THROWS_EXCEPTION(EBrError, ExpandSqlMacros(QStringLiteral("a = ::CURR_AGGREGATE_DWG")));
+        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), QStringLiteral(" 7 "));
+        QCOMPARE(ExpandSqlMacros(QStringLiteral("a = ::CURR_DWG")), QStringLiteral("a = 7"));
     }
 
     void schoolYearValueDateText()

@@ -13,13 +13,16 @@
 #include "EmsRCandList.h"
 #include "EmsRCurMaterie.h"
 #include "EmsRPunteggi.h"
+#include "EmsUUtil.h"
 #include "ExamTestHelpers.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 
 using ExamTest::Int;
+using ExamTest::Score;
 using ExamTest::Type;
 
 class tst_EmsFCand : public QObject
@@ -35,11 +38,6 @@ class tst_EmsFCand : public QObject
             "INNER JOIN TClsPst CP ON CP.iClsPstId = SIT.iClsPstId INNER JOIN VCLS_CLASSI V ON V.iClsId = CP.iClsId "
             "WHERE V.iDwgId = :s AND CAN.dStart = '2026-09-01'"), {{QStringLiteral("s"), seat}});
     }
-    int score(int canId, int tvtId)
-    {
-        return Int(c.get(), QStringLiteral("SELECT COALESCE(MAX(iCvtVoto), -1) FROM TCvt_Voti WHERE iCanId = :c AND iTvtId = :t"),
-                   {{QStringLiteral("c"), canId}, {QStringLiteral("t"), tvtId}});
-    }
     std::unique_ptr<TfmEmsCand> open()
     {
         std::unique_ptr<TfmEmsCand> w(qobject_cast<TfmEmsCand *>(TBrClassRegistry::Create(QStringLiteral("TfmEmsCand"))));
@@ -54,7 +52,7 @@ class tst_EmsFCand : public QObject
         q->First();
         while (!q->Eof()) {
             const int id = q->FieldByName(QStringLiteral("iCanId"))->AsInteger();
-            if (q->FieldByName(QStringLiteral("lCanProvaDiff"))->AsInteger() == (diff ? 1 : 0) && score(id, 7) > 0)
+            if (q->FieldByName(QStringLiteral("lCanProvaDiff"))->AsInteger() == (diff ? 1 : 0) && Score(c.get(), id, 7) > 0)
                 return true;
             q->Next();
             if (q->Eof())
@@ -68,15 +66,15 @@ private slots:
     {
         c = EmsTest::ConnectDemo();
         dlg = TBrScriptedDialogs::Install();
-        registerEmsCoreForms();
-        registerEmsExamForms();
+        RegisterEmsCoreForms();
+        RegisterEmsExamForms();
     }
 
     void init()
     {
         EmsTest::ClearDialogs(dlg);
         xgvmGlobalVar().SetValues(QStringLiteral("EMSP_DefaultTerremoto"), false);
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), 1);
+        xgvmGlobalVar().SetValues(EmsKey::DwgId, 1);
     }
     void cleanup() { BrSetModalHook(nullptr); }
 
@@ -112,7 +110,7 @@ private slots:
         f->xqcCand->FetchAll();
         QCOMPARE(f->xqcCand->RecordCount(), candidatesOfSeat(1));
         // The evening seat has its own candidates.
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), 2);
+        xgvmGlobalVar().SetValues(EmsKey::DwgId, 2);
         auto w2 = open();
         w2->frEmsCandListCand->xqcCand->FetchAll();
         QCOMPARE(w2->frEmsCandListCand->xqcCand->RecordCount(), candidatesOfSeat(2));
@@ -174,10 +172,10 @@ private slots:
         QFETCH(QString, first);
         QFETCH(QString, third);
         QFETCH(QString, interview);
-        const QVariant year = xgvmGlobalVar().GetValues(QStringLiteral("BRUP_AnsId"));
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), ansId);
+        const QVariant year = xgvmGlobalVar().GetValues(EmsKey::AnsId);
+        xgvmGlobalVar().SetValues(EmsKey::AnsId, ansId);
         auto w = open();
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), year);
+        xgvmGlobalVar().SetValues(EmsKey::AnsId, year);
         TfrEmsPunteggi *p = w->frEmsCandListCand->frEmsPunteggiCand;
         QVERIFY(!w->frEmsCandListCand->xqcCand->IsEmpty());
         QCOMPARE(p->lbCreMass->text(), credit);
@@ -204,6 +202,7 @@ private slots:
     void postWritesTheCandidateAndClearsTheFinalScore()
     {
         QFETCH(bool, diff);
+        int diffCandidate = 0;
         if (diff) {
             // Give one candidate of the seat a differentiated test with a final score of its own.
             const int id = Int(c.get(), QStringLiteral(
@@ -212,14 +211,18 @@ private slots:
                 "INNER JOIN TClsPst CP ON CP.iClsPstId = SIT.iClsPstId INNER JOIN VCLS_CLASSI VC ON VC.iClsId = CP.iClsId "
                 "WHERE VC.iDwgId = 1 AND CAN.dStart = '2026-09-01' ORDER BY CAN.iCanId DESC"));
             c->ExecSQL(QStringLiteral("UPDATE TCan_Candidati SET lCanProvaDiff = 1 WHERE iCanId = :c"), {{QStringLiteral("c"), id}});
+            diffCandidate = id;
         }
+        // The candidate made differentiated goes back to what it was, whatever the checks say.
+        const auto restore = EmsTest::KeepRows(c.get(), QStringLiteral("TCan_Candidati"), QStringLiteral("iCanId"),
+                              QStringLiteral("iCanId = :v"), {{QStringLiteral("v"), diffCandidate}});
         auto w = open();
         TfrEmsCandList *f = w->frEmsCandListCand;
         TBrQueryCollection *q = f->xqcCand;
         q->FetchAll();
         QVERIFY(locateWithFinal(*w, diff));
         const int canId = q->FieldByName(QStringLiteral("iCanId"))->AsInteger();
-        const int finalScore = score(canId, 7);
+        const int finalScore = Score(c.get(), canId, 7);
         QVERIFY(finalScore > 0);
         QTest::mouseClick(f->grFrame->viewport(), Qt::LeftButton, {}, QPoint(5, 5)); // harmless click on the grid
         q->Locate(QStringLiteral("iCanId"), canId);
@@ -238,7 +241,7 @@ private slots:
                  QStringLiteral("IL TEMPO E LA MEMORIA|AX123|G"));
         QCOMPARE(c->SelectValue(QStringLiteral("SELECT sCanTpLic FROM TCan_Candidati WHERE iCanId = :c"),
                                 {{QStringLiteral("c"), canId}}).toString(), QStringLiteral("II"));
-        QCOMPARE(score(canId, 7), diff ? finalScore : 0);
+        QCOMPARE(Score(c.get(), canId, 7), diff ? finalScore : 0);
         QCOMPARE(q->FieldByName(QStringLiteral("iCanId"))->AsInteger(), canId);
         // The scores were read again; the total shown is the sum, or the differentiated total.
         QCOMPARE(f->frEmsPunteggiCand->xqcPunteggi->FieldByName(QStringLiteral("Totale"))->AsInteger(), diff ? finalScore : 0);
@@ -262,7 +265,7 @@ private slots:
         q->Next();
         QVERIFY2(dlg->Messages.isEmpty(), qPrintable(dlg->LastText()));
         QVERIFY(q->FieldByName(QStringLiteral("iCanId"))->AsInteger() != canId);
-        QCOMPARE(score(canId, 5), 13);
+        QCOMPARE(Score(c.get(), canId, 5), 13);
         // A score the checks refuse keeps the user on the candidate.
         const int other = q->FieldByName(QStringLiteral("iCanId"))->AsInteger();
         Type(p->xdeiPuntColl, QStringLiteral("21"));
@@ -294,21 +297,21 @@ private slots:
         QVERIFY(f->xacRefresh->Execute());
         QVERIFY2(dlg->Messages.isEmpty(), qPrintable(dlg->LastText()));
         QCOMPARE(q->FieldByName(QStringLiteral("iCanId"))->AsInteger(), canId);
-        QCOMPARE(score(canId, 5), 14);
+        QCOMPARE(Score(c.get(), canId, 5), 14);
         QCOMPARE(s->State(), dsBrowse);
         QCOMPARE(s->FieldByName(QStringLiteral("votocoll"))->AsInteger(), 14);
         // Sorting the grid reads the list again: the same.
         Type(p->xdeiPuntColl, QStringLiteral("12"));
         QVERIFY(f->grFrame->SortByColumn(1, true));
         QCOMPARE(q->FieldByName(QStringLiteral("iCanId"))->AsInteger(), canId);
-        QCOMPARE(score(canId, 5), 12);
+        QCOMPARE(Score(c.get(), canId, 5), 12);
         // Scores the checks refuse stay in editing on the same candidate, with the message.
         Type(p->xdeiPuntColl, QStringLiteral("21"));
         QVERIFY(f->xacRefresh->Execute());
         QCOMPARE(dlg->LastText(), QStringLiteral("Impossibile salvare: Punteggio colloquio maggiore del massimo consentito(20)"));
         QCOMPARE(s->State(), dsEdit);
         QCOMPARE(p->xdeiPuntColl->text(), QStringLiteral("21"));
-        QCOMPARE(score(canId, 5), 12);
+        QCOMPARE(Score(c.get(), canId, 5), 12);
         s->Cancel();
         // Cancelling an edit of the candidate does not throw the scores away either.
         Type(p->xdeiPuntColl, QStringLiteral("11"));
@@ -316,7 +319,7 @@ private slots:
         Type(f->xedNrDoc, QStringLiteral("CANC1"));
         QCOMPARE(q->State(), dsEdit);
         QVERIFY(f->xacCancel->Execute());
-        QCOMPARE(score(canId, 5), 11);
+        QCOMPARE(Score(c.get(), canId, 5), 11);
         QVERIFY(c->SelectValue(QStringLiteral("SELECT sCanNrDoc FROM TCan_Candidati WHERE iCanId = :c"),
                                {{QStringLiteral("c"), canId}}).toString() != QStringLiteral("CANC1"));
     }
@@ -346,7 +349,7 @@ private slots:
 
     void nothingIsInsertedIntoAnEmptyList()
     {
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), 99);
+        xgvmGlobalVar().SetValues(EmsKey::DwgId, 99);
         auto w = open();
         TfrEmsCandList *f = w->frEmsCandListCand;
         TfrEmsPunteggi *p = f->frEmsPunteggiCand;
@@ -360,6 +363,45 @@ private slots:
         QCOMPARE(f->xqcCand->State(), dsBrowse);
         QVERIFY(f->xqcCand->IsEmpty());
         QVERIFY2(dlg->Messages.isEmpty(), qPrintable(dlg->LastText()));
+    }
+
+    // The citizenship letter comes back as the letter alone, and a changed position shows its
+    // own letter in the grid once posted.
+    void citizenshipLetterAndPositionAfterAPost()
+    {
+        auto w = open();
+        TfrEmsCandList *f = w->frEmsCandListCand;
+        TBrQueryCollection *q = f->xqcCand;
+        q->FetchAll();
+        QStringList letters;
+        for (q->First(); !q->Eof(); q->Next()) {
+            const QString l = q->FieldByName(QStringLiteral("Citt"))->AsString();
+            if (!letters.contains(l))
+                letters << l;
+        }
+        QVERIFY(letters.contains(QStringLiteral("I")));
+        for (const QString &l : std::as_const(letters))
+            QVERIFY2(QStringList({"E", "I", "N"}).contains(l), qPrintable(QLatin1Char('"') + l + QLatin1Char('"')));
+        q->First();
+        const int canId = q->FieldByName(QStringLiteral("iCanId"))->AsInteger();
+        const int cst = q->FieldByName(QStringLiteral("iCstId"))->AsInteger();
+        const int other = cst == 2 ? 1 : 2;
+        auto restore = qScopeGuard([&] {
+            c->ExecSQL(QStringLiteral("UPDATE TCan_Candidati SET iCstId = :s WHERE iCanId = :c"),
+                       {{QStringLiteral("s"), cst}, {QStringLiteral("c"), canId}});
+        });
+        const QString letter = c->SelectValue(QStringLiteral(
+            "SELECT SCSTSDESC FROM TCST_CANDSTATUS WHERE ICSTID = :s"), {{QStringLiteral("s"), other}}).toString();
+        auto *pos = w->findChild<TBrDBLookupEdit *>(QStringLiteral("xelPos"));
+        QVERIFY(pos);
+        q->Edit();
+        QVERIFY(pos->SetKeyValue(other));
+        q->Post();
+        QCOMPARE(Int(c.get(), QStringLiteral("SELECT iCstId FROM TCan_Candidati WHERE iCanId = :c"),
+                     {{QStringLiteral("c"), canId}}), other);
+        QTRY_COMPARE(q->FieldByName(QStringLiteral("sCstSDesc"))->AsString(), letter);
+        QCOMPARE(q->FieldByName(QStringLiteral("iCanId"))->AsInteger(), canId);
+        QCOMPARE(f->grFrame->Model()->data(f->grFrame->Model()->index(q->RecNo() - 1, 0)).toString(), letter);
     }
 
     void lookupsAndTheSimpleTableDialog_data()
@@ -411,13 +453,15 @@ private slots:
         TBrDBLookupEdit *l = w->frEmsCandListCand->xelMat;
         QVERIFY(l->ListSQL().contains(QStringLiteral("dDelete IS NULL")));
         const int deleted = Int(c.get(), QStringLiteral("SELECT MIN(iMatId) FROM TMat_Materie WHERE iMatId >= 1000000"));
-        c->ExecSQL(QStringLiteral("UPDATE TMat_Materie SET dDelete = '2020-01-01' WHERE iMatId = :m"), {{QStringLiteral("m"), deleted}});
+        const auto restore = ExamTest::Change(
+            c.get(), QStringLiteral("UPDATE TMat_Materie SET dDelete = '2020-01-01' WHERE iMatId = :m"),
+            QStringLiteral("UPDATE TMat_Materie SET dDelete = NULL WHERE iMatId = :m"),
+            {{QStringLiteral("m"), deleted}});
         std::unique_ptr<TfmBrSearch> form(l->CreateSearchForm());
         form->Search();
         form->DataSet()->FetchAll();
         QVERIFY(form->ResultCount() > 0);
         QVERIFY(!form->DataSet()->Locate(QStringLiteral("iMatId"), deleted));
-        c->ExecSQL(QStringLiteral("UPDATE TMat_Materie SET dDelete = NULL WHERE iMatId = :m"), {{QStringLiteral("m"), deleted}});
     }
 
     void curriculumLookupReloadsTheSubjects()
@@ -439,7 +483,7 @@ private slots:
 
     void emptyList()
     {
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), 99);
+        xgvmGlobalVar().SetValues(EmsKey::DwgId, 99);
         auto w = open();
         TfrEmsCandList *f = w->frEmsCandListCand;
         QVERIFY(f->xqcCand->Active() && f->xqcCand->IsEmpty());

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QToolButton>
 
+using ExamTest::ChooseYear;
 using ExamTest::Int;
 
 class tst_EmsFCloneCurricoli : public QObject
@@ -23,12 +24,6 @@ class tst_EmsFCloneCurricoli : public QObject
     {
         return Int(c.get(), QStringLiteral("SELECT COUNT(*) FROM TCur_Curricoli WHERE dStart = :d"),
                    {{QStringLiteral("d"), QDate::fromString(start, Qt::ISODate)}});
-    }
-    void chooseYear(TfmEmsCurricoli &w, int ansId)
-    {
-        const int i = w.cbAnniScolastici->findData(ansId);
-        w.cbAnniScolastici->setCurrentIndex(i);
-        emit w.cbAnniScolastici->activated(i);
     }
 
 private slots:
@@ -49,7 +44,7 @@ private slots:
     {
         TfmEmsCurricoli w;
         w.show();
-        chooseYear(w, 56);
+        ChooseYear(w, 56);
         TBrQueryCollection *cur = w.frEmsCurricoliCurricoli->xqcCurricoli;
         cur->Next();
         const int row = cur->RecNo();
@@ -117,7 +112,7 @@ private slots:
     {
         TfmEmsCurricoli w;
         w.show();
-        chooseYear(w, 57);
+        ChooseYear(w, 57);
         const int n = curricula(QStringLiteral("2026-09-01"));
         QVERIFY(n >= 2);
         QCOMPARE(curricula(QStringLiteral("2015-09-01")), 0);
@@ -156,7 +151,7 @@ private slots:
         QCOMPARE(w.frEmsCurricoliCurricoli->xqcCurricoli->RecordCount(), n);
 
         // Again from 2026/2027: every curriculum is listed once, as already present.
-        chooseYear(w, 57);
+        ChooseYear(w, 57);
         dlg->Messages.clear();
         BrSetModalHook([&](QDialog *d) {
             auto *wz = static_cast<TfmEmsCloneCurricoli *>(d);
@@ -180,7 +175,7 @@ private slots:
     {
         TfmEmsCurricoli w;
         w.show();
-        chooseYear(w, 57);
+        ChooseYear(w, 57);
         const int n = curricula(QStringLiteral("2026-09-01"));
         QCOMPARE(curricula(QStringLiteral("2016-09-01")), 0);
         // The copy of one curriculum fails in the database.

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QTest>
 
+using ExamTest::ChooseYear;
 using ExamTest::Int;
 using ExamTest::Type;
 
@@ -24,13 +25,6 @@ class tst_EmsFCurricoli : public QObject
 
     int count(const QString &sql, const QVariantHash &p = {}) { return Int(c.get(), sql, p); }
 
-    void chooseYear(TfmEmsCurricoli &w, int ansId)
-    {
-        const int i = w.cbAnniScolastici->findData(ansId);
-        QVERIFY(i >= 0);
-        w.cbAnniScolastici->setCurrentIndex(i);
-        emit w.cbAnniScolastici->activated(i);
-    }
 
 private slots:
     void initTestCase()
@@ -71,10 +65,10 @@ private slots:
         QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM TCurMat WHERE lCurMatBaseInd = 1")) > 0);
 
         // A year without curricula: both lists empty.
-        chooseYear(w, 46);
+        ChooseYear(w, 46);
         QVERIFY(cur->Active() && cur->IsEmpty());
         QVERIFY(mat->Active() && mat->IsEmpty());
-        chooseYear(w, 56);
+        ChooseYear(w, 56);
         QCOMPARE(cur->RecordCount() > 0, true);
         EmsTest::Picture(&w, QStringLiteral("curricoli"));
     }
@@ -95,7 +89,7 @@ private slots:
     {
         TfmEmsCurricoli w;
         w.show();
-        chooseYear(w, 47);
+        ChooseYear(w, 47);
         TfrEmsCurricoli *fc = w.frEmsCurricoliCurricoli;
         TfrEmsCurMaterie *fm = w.frEmsCurMaterieCurricoli;
         QVERIFY(fc->xqcCurricoli->IsEmpty());
@@ -183,7 +177,10 @@ private slots:
     {
         const int deleted = count(QStringLiteral("SELECT MIN(iMatId) FROM TMat_Materie WHERE iMatId >= 1000000"));
         QVERIFY(deleted > 0);
-        c->ExecSQL(QStringLiteral("UPDATE TMat_Materie SET dDelete = '2020-01-01' WHERE iMatId = :m"), {{QStringLiteral("m"), deleted}});
+        const auto restore = ExamTest::Change(
+            c.get(), QStringLiteral("UPDATE TMat_Materie SET dDelete = '2020-01-01' WHERE iMatId = :m"),
+            QStringLiteral("UPDATE TMat_Materie SET dDelete = NULL WHERE iMatId = :m"),
+            {{QStringLiteral("m"), deleted}});
         TfmEmsCurricoli w;
         w.show();
         TfmBrSearch *form = w.frEmsCurMaterieCurricoli->xdliMatId->CreateSearchForm();
@@ -199,7 +196,6 @@ private slots:
             QVERIFY(id == 1 || id == 2 || id >= 1000000);
         }
         delete form;
-        c->ExecSQL(QStringLiteral("UPDATE TMat_Materie SET dDelete = NULL WHERE iMatId = :m"), {{QStringLiteral("m"), deleted}});
     }
 
     void duplicateInTheSameYear()

@@ -7,6 +7,7 @@
 #include "EmsRCandList.h"
 #include "EmsRCurMaterie.h"
 #include "EmsRPunteggi.h"
+#include "EmsUUtil.h"
 #include "ExamTestHelpers.h"
 
 #include <QGroupBox>
@@ -42,7 +43,7 @@ private slots:
     void init()
     {
         EmsTest::ClearDialogs(dlg);
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), 57);
+        xgvmGlobalVar().SetValues(EmsKey::AnsId, 57);
     }
 
     void layoutByYear_data()
@@ -67,7 +68,7 @@ private slots:
         QFETCH(bool, subject);
         QFETCH(bool, groups);
         QFETCH(QString, language);
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), ansId);
+        xgvmGlobalVar().SetValues(EmsKey::AnsId, ansId);
         TfrEmsCandList f;
         QCOMPARE(!f.xedTraccia->isHidden(), topic);
         QCOMPARE(!f.lbTraccia->isHidden(), topic);
@@ -156,7 +157,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(bool, accepted);
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), 48); // the questions are shown before 49
+        xgvmGlobalVar().SetValues(EmsKey::AnsId, 48); // the questions are shown before 49
         TfrEmsCandList f;
         QString msg;
         for (TBrDBIntEdit *e : {f.xed2p1q, f.xed2p2q}) {
@@ -177,7 +178,7 @@ private slots:
     void languageFromTheSubjectAndTheMathematicsType()
     {
         // The subject of the second test and the mathematics type belong to the years before 49.
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), 48);
+        xgvmGlobalVar().SetValues(EmsKey::AnsId, 48);
         auto w = open();
         TfrEmsCandList *f = w->frEmsCandListCand;
         QVERIFY(!f->xqcCand->IsEmpty());
@@ -204,12 +205,27 @@ private slots:
                  QStringLiteral("ORD"));
     }
 
+    void aRefusedFieldOnAnotherPageIsShownWithItsOwnMessage_data()
+    {
+        QTest::addColumn<bool>("setAgain");
+        QTest::newRow("as built") << false;
+        // The controls' check then runs after every handler the frame connected.
+        QTest::newRow("data set set again") << true;
+    }
+
     void aRefusedFieldOnAnotherPageIsShownWithItsOwnMessage()
     {
+        QFETCH(bool, setAgain);
         auto w = open();
         TfrEmsCandList *f = w->frEmsCandListCand;
         TBrQueryCollection *q = f->xqcCand;
+        if (setAgain) {
+            f->xdsMain->SetDataSet(nullptr);
+            f->xdsMain->SetDataSet(q);
+        }
         const int canId = q->FieldByName(QStringLiteral("iCanId"))->AsInteger();
+        const auto restore = EmsTest::KeepRows(c.get(), QStringLiteral("TCan_Candidati"), QStringLiteral("iCanId"),
+                              QStringLiteral("iCanId = :v"), {{QStringLiteral("v"), canId}});
         c->ExecSQL(QStringLiteral("UPDATE TCan_Candidati SET sCanTpLic = 'LS', sCanPresenza = 'P' WHERE iCanId = :c"),
                    {{QStringLiteral("c"), canId}});
         q->Refresh();
@@ -244,8 +260,11 @@ private slots:
         TfrEmsPunteggi *p = f->frEmsPunteggiCand;
         TBrQueryCollection *q = f->xqcCand;
         q->Next();
+        const int canId = q->FieldByName(QStringLiteral("iCanId"))->AsInteger();
+        const auto restore = EmsTest::KeepRows(c.get(), QStringLiteral("TCan_Candidati"), QStringLiteral("iCanId"),
+                              QStringLiteral("iCanId = :v"), {{QStringLiteral("v"), canId}});
         c->ExecSQL(QStringLiteral("UPDATE TCan_Candidati SET sCanTpLic = NULL WHERE iCanId = :c"),
-                   {{QStringLiteral("c"), q->FieldByName(QStringLiteral("iCanId"))->AsInteger()}});
+                   {{QStringLiteral("c"), canId}});
         q->Refresh();
         f->ShowDetail();
         f->PageControl1->setCurrentWidget(f->tsResults);
@@ -280,11 +299,17 @@ private slots:
         QCOMPARE(f->PageControl1->currentIndex(), 0);
         // Showing the results reads the scores again from the database.
         const int canId = f->xqcCand->FieldByName(QStringLiteral("iCanId"))->AsInteger();
+        const auto restoreScores = EmsTest::KeepRows(c.get(), QStringLiteral("TCvt_Voti"), QStringLiteral("iCvtId"),
+                              QStringLiteral("iCanId = :v"), {{QStringLiteral("v"), canId}});
+        const auto restoreHonours = EmsTest::KeepRows(c.get(), QStringLiteral("TCan_Candidati"), QStringLiteral("iCanId"),
+                              QStringLiteral("iCanId = :v"), {{QStringLiteral("v"), canId}});
         c->ExecSQL(QStringLiteral("EXECUTE PROCEDURE PEMS_PUNTEGGI(:c, 5, 17, 0, 0)"), {{QStringLiteral("c"), canId}});
         f->PageControl1->setCurrentWidget(f->tsResults);
         QCOMPARE(f->frEmsPunteggiCand->xqcPunteggi->FieldByName(QStringLiteral("votocoll"))->AsInteger(), 17);
         // The credit shown follows what is read again, as the total does.
         const int sitId = f->xqcCand->FieldByName(QStringLiteral("iSitId"))->AsInteger();
+        const auto restoreCredits = EmsTest::KeepRows(c.get(), QStringLiteral("TCre_Crediti"), QStringLiteral("iCreId"),
+                              QStringLiteral("iSitId = :v"), {{QStringLiteral("v"), sitId}});
         c->ExecSQL(QStringLiteral("UPDATE TCre_Crediti SET iCreCredito = COALESCE(iCreCredito, 0) + 1 WHERE iSitId = :s"),
                    {{QStringLiteral("s"), sitId}});
         f->PageControl1->setCurrentIndex(0);

@@ -3,11 +3,13 @@
 #include "BrDialogs.h"
 #include "BrGlobalVar.h"
 #include "EmsRPunteggi.h"
+#include "EmsUUtil.h"
 #include "ExamTestHelpers.h"
 
 #include <QLabel>
 #include <QTest>
 
+using ExamTest::Score;
 using ExamTest::Type;
 
 class tst_EmsRPunteggi : public QObject
@@ -16,7 +18,7 @@ class tst_EmsRPunteggi : public QObject
     std::unique_ptr<TBrSQLConnection> c;
     TBrScriptedDialogs *dlg = nullptr;
 
-    void setYear(int ansId) { xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), ansId); }
+    void setYear(int ansId) { xgvmGlobalVar().SetValues(EmsKey::AnsId, ansId); }
 
     // A candidate of a school year, with or without scores.
     int candidate(int ansId, bool withScores, int skip = 0)
@@ -36,12 +38,6 @@ class tst_EmsRPunteggi : public QObject
         f.xqcPunteggi->Open();
     }
 
-    int score(int canId, int tvtId)
-    {
-        return ExamTest::Int(c.get(), QStringLiteral("SELECT COALESCE(MAX(iCvtVoto), -1) FROM TCvt_Voti "
-                                                     "WHERE iCanId = :c AND iTvtId = :t"),
-                             {{QStringLiteral("c"), canId}, {QStringLiteral("t"), tvtId}});
-    }
 
     // Fills the scores so that the total is the target (written tests first, up to their maxima).
     void fillTo(TfrEmsPunteggi &f, int target)
@@ -68,7 +64,7 @@ private slots:
     {
         c = EmsTest::Connect(EmsTest::FreshDatabase(true));
         setYear(57);
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), 1);
+        xgvmGlobalVar().SetValues(EmsKey::DwgId, 1);
         dlg = TBrScriptedDialogs::Install();
     }
 
@@ -94,6 +90,50 @@ private slots:
         QTest::newRow("51 solo colloquio") << 51 << 0 << 3 << "/ 60" << 0 << 40;
         QTest::newRow("52 due scritti") << 52 << 2 << 5 << "/ 40" << 20 << 20;
         QTest::newRow("57 due scritti") << 57 << 2 << 5 << "/ 40" << 20 << 20;
+    }
+
+    void writeStatementsAndScoresOfEachRule_data()
+    {
+        QTest::addColumn<int>("ansId");
+        QTest::addColumn<QStringList>("writes"); // score types and their flag parameters
+        QTest::addColumn<QList<int>>("scores");  // the score types of the page
+        const QString w1 = QStringLiteral("1|voto1scritto|:delibera1scritto");
+        const QString w2 = QStringLiteral("2|voto2scritto|:delibera2scritto");
+        const QString w3 = QStringLiteral("3|voto3scritto|:delibera3scritto");
+        const QString w5 = QStringLiteral("5|votocoll|:deliberacoll");
+        const QString w6 = QStringLiteral("6|puntagg|0");
+        const QString w7 = QStringLiteral("7|totale|0");
+        QTest::newRow("tre scritti") << 48 << QStringList{w1, w2, w3, w5, w6, w7}
+                                     << QList<int>{1, 2, 3, 5, 6};
+        QTest::newRow("due scritti") << 57 << QStringList{w1, w2, w5, w6, w7}
+                                     << QList<int>{1, 2, 5, 6};
+        QTest::newRow("solo colloquio") << 50 << QStringList{w5, w6, w7} << QList<int>{5, 6};
+    }
+
+    void writeStatementsAndScoresOfEachRule()
+    {
+        QFETCH(int, ansId);
+        QFETCH(QStringList, writes);
+        QFETCH(QList<int>, scores);
+        QStringList expected;
+        for (const QString &w : std::as_const(writes)) {
+            const QStringList p = w.split(QLatin1Char('|'));
+            expected << QStringLiteral("EXECUTE PROCEDURE PEMS_PUNTEGGI(:iCanId, %1, COALESCE(:%2, "
+                                       "0), %3, :lCanLode)")
+                            .arg(p.at(0), p.at(1), p.at(2));
+        }
+        QCOMPARE(TfrEmsPunteggi::WriteStatements(EmsExamRuleOf(ansId)), expected);
+        setYear(ansId);
+        TfrEmsPunteggi f;
+        QList<int> applying;
+        for (const TfrEmsPunteggi::TScore &sc : f.Scores()) {
+            QCOMPARE(sc.Edit->isHidden(), !sc.Applies);
+            QCOMPARE(sc.Edit->DataField().isEmpty(), !sc.Applies);
+            if (sc.Applies)
+                applying << sc.Type;
+        }
+        QCOMPARE(applying, scores);
+        QCOMPARE(f.Scores().size(), 5);
     }
 
     void rules()
@@ -122,7 +162,7 @@ private slots:
 
         const int canId = candidate(ansId, true);
         if (canId == 0)
-            return; // the demo has exams from 2017/2018 on
+            QSKIP("the demo has exams from 2017/2018 on");
         open(f, canId);
         QCOMPARE(f.xqcPunteggi->RecordCount(), 1);
         QCOMPARE(f.xqcPunteggi->FieldByName(QStringLiteral("maxcoll"))->AsInteger(), maxColl);
@@ -173,9 +213,9 @@ private slots:
         QVERIFY(f.xacPost->Execute());
         QVERIFY2(dlg->Messages.isEmpty(), qPrintable(dlg->LastText()));
         QCOMPARE(f.xqcPunteggi->State(), dsBrowse);
-        QCOMPARE(score(canId, 7), total);
+        QCOMPARE(Score(c.get(), canId, 7), total);
         if (f.Rule() == TEmsExamRule::InterviewOnly)
-            QCOMPARE(score(canId, 1), -1); // no written test is written under this rule
+            QCOMPARE(Score(c.get(), canId, 1), -1); // no written test is written under this rule
     }
 
     void maxima_data()
@@ -220,11 +260,11 @@ private slots:
         QCOMPARE(msg, QStringLiteral("Impossibile salvare: Punteggio %1 maggiore del massimo consentito(%2)")
                           .arg(what).arg(max));
         // The post is refused with the message and nothing is written.
-        const int before = score(f.xqcPunteggi->FieldByName(QStringLiteral("iCanId"))->AsInteger(), 5);
+        const int before = Score(c.get(), f.xqcPunteggi->FieldByName(QStringLiteral("iCanId"))->AsInteger(), 5);
         f.xacPost->Execute();
         QCOMPARE(dlg->LastText(), msg);
         QCOMPARE(f.xqcPunteggi->State(), dsEdit);
-        QCOMPARE(score(f.xqcPunteggi->FieldByName(QStringLiteral("iCanId"))->AsInteger(), 5), before);
+        QCOMPARE(Score(c.get(), f.xqcPunteggi->FieldByName(QStringLiteral("iCanId"))->AsInteger(), 5), before);
         // Negative scores and words are refused, an empty score is 0.
         Type(e, QStringLiteral("-1"));
         QVERIFY(!e->Validate(&msg));
@@ -255,6 +295,8 @@ private slots:
 
     void missingMaximum()
     {
+        const auto restore = EmsTest::KeepRows(c.get(), QStringLiteral("TTVT_TIPOVOTO"), QStringLiteral("ITVTID"),
+                              QStringLiteral("ITVTID = :v"), {{QStringLiteral("v"), 8}});
         c->ExecSQL(QStringLiteral("UPDATE TTVT_TIPOVOTO SET ITVTMAX = NULL WHERE ITVTID = 8"));
         TfrEmsPunteggi f;
         f.show();
@@ -266,7 +308,6 @@ private slots:
         QVERIFY(!f.xdeiPunt1scritto->Validate(&msg));
         QCOMPARE(msg, QStringLiteral("Impossibile salvare: Punteggio 1a prova scritta maggiore del massimo consentito()"));
         f.xqcPunteggi->Cancel();
-        c->ExecSQL(QStringLiteral("UPDATE TTVT_TIPOVOTO SET ITVTMAX = 20 WHERE ITVTID = 8"));
     }
 
     void totalAbove100IsRefusedBeforeTheWrites()
@@ -281,13 +322,13 @@ private slots:
             Type(e, QStringLiteral("20"));
         Type(f.xdeiPuntAgg, QStringLiteral("0"));
         // Raising a written test alone past 100: the additional points' check would not see it.
-        const int before = score(canId, 1);
+        const int before = Score(c.get(), canId, 1);
         f.xqcPunteggi->FieldByName(QStringLiteral("voto1scritto"))->SetAsInteger(100 - credit);
         QVERIFY(f.xdeiTotale->text().toInt() > 100);
         f.xacPost->Execute();
         QVERIFY(dlg->LastText().startsWith(QStringLiteral("Impossibile salvare: Punteggio")));
         QCOMPARE(f.xqcPunteggi->State(), dsEdit);
-        QCOMPARE(score(canId, 1), before);
+        QCOMPARE(Score(c.get(), canId, 1), before);
         // Through the additional points with valid written tests.
         f.xqcPunteggi->Cancel();
         for (TBrDBIntEdit *e : {f.xdeiPunt1scritto, f.xdeiPunt2scritto, f.xdeiPuntColl})
@@ -320,12 +361,12 @@ private slots:
         QVERIFY2(dlg->Messages.isEmpty(), qPrintable(dlg->LastText()));
         QCOMPARE(ExamTest::Int(c.get(), QStringLiteral("SELECT COUNT(*) FROM TCvt_Voti WHERE iCanId = :c"),
                                {{QStringLiteral("c"), canId}}), 5);
-        QCOMPARE(score(canId, 1), 12);
-        QCOMPARE(score(canId, 2), 0);
-        QCOMPARE(score(canId, 3), -1);
-        QCOMPARE(score(canId, 5), 15);
-        QCOMPARE(score(canId, 6), 0);
-        QCOMPARE(score(canId, 7), credit + 27);
+        QCOMPARE(Score(c.get(), canId, 1), 12);
+        QCOMPARE(Score(c.get(), canId, 2), 0);
+        QCOMPARE(Score(c.get(), canId, 3), -1);
+        QCOMPARE(Score(c.get(), canId, 5), 15);
+        QCOMPARE(Score(c.get(), canId, 6), 0);
+        QCOMPARE(Score(c.get(), canId, 7), credit + 27);
         QCOMPARE(ExamTest::Int(c.get(), QStringLiteral("SELECT lCvtDelibera FROM TCvt_Voti WHERE iCanId = :c AND iTvtId = 5"),
                                {{QStringLiteral("c"), canId}}), 1);
         QCOMPARE(ExamTest::Int(c.get(), QStringLiteral("SELECT lCanLode FROM TCan_Candidati WHERE iCanId = :c"),
@@ -335,6 +376,11 @@ private slots:
     void differentiatedTotalIsRetypedAsTyped()
     {
         const int canId = candidate(57, true, 4);
+        // The candidate and its scores go back to what they were, whatever the checks say.
+        const auto restoreCandidate = EmsTest::KeepRows(c.get(), QStringLiteral("TCan_Candidati"), QStringLiteral("iCanId"),
+                              QStringLiteral("iCanId = :v"), {{QStringLiteral("v"), canId}});
+        const auto restoreScores = EmsTest::KeepRows(c.get(), QStringLiteral("TCvt_Voti"), QStringLiteral("iCvtId"),
+                              QStringLiteral("iCanId = :v"), {{QStringLiteral("v"), canId}});
         c->ExecSQL(QStringLiteral("UPDATE TCan_Candidati SET lCanProvaDiff = 1 WHERE iCanId = :c"), {{QStringLiteral("c"), canId}});
         c->ExecSQL(QStringLiteral("EXECUTE PROCEDURE PEMS_PUNTEGGI(:c, 7, 72, 0, 0)"), {{QStringLiteral("c"), canId}});
         TfrEmsPunteggi f;
@@ -353,8 +399,7 @@ private slots:
         QCOMPARE(f.xdeiTotale->text(), QStringLiteral("85"));
         QVERIFY(f.xacPost->Execute());
         QVERIFY2(dlg->Messages.isEmpty(), qPrintable(dlg->LastText()));
-        QCOMPARE(score(canId, 7), 85);
-        c->ExecSQL(QStringLiteral("UPDATE TCan_Candidati SET lCanProvaDiff = 0 WHERE iCanId = :c"), {{QStringLiteral("c"), canId}});
+        QCOMPARE(Score(c.get(), canId, 7), 85);
     }
 
     void differentiatedTest_data()
@@ -370,6 +415,11 @@ private slots:
         QFETCH(int, stored);
         QFETCH(bool, kept);
         const int canId = candidate(57, true, 3);
+        // The candidate and its scores go back to what they were, whatever the checks say.
+        const auto restoreCandidate = EmsTest::KeepRows(c.get(), QStringLiteral("TCan_Candidati"), QStringLiteral("iCanId"),
+                              QStringLiteral("iCanId = :v"), {{QStringLiteral("v"), canId}});
+        const auto restoreScores = EmsTest::KeepRows(c.get(), QStringLiteral("TCvt_Voti"), QStringLiteral("iCvtId"),
+                              QStringLiteral("iCanId = :v"), {{QStringLiteral("v"), canId}});
         c->ExecSQL(QStringLiteral("UPDATE TCan_Candidati SET lCanProvaDiff = 1 WHERE iCanId = :c"), {{QStringLiteral("c"), canId}});
         c->ExecSQL(QStringLiteral("EXECUTE PROCEDURE PEMS_PUNTEGGI(:c, 7, :v, 0, 0)"),
                    {{QStringLiteral("c"), canId}, {QStringLiteral("v"), stored}});
@@ -386,7 +436,7 @@ private slots:
         QCOMPARE(f.xdeiTotale->text().toInt(), kept ? stored : sum);
         QVERIFY(f.xacPost->Execute());
         QVERIFY2(dlg->Messages.isEmpty(), qPrintable(dlg->LastText()));
-        QCOMPARE(score(canId, 7), kept ? stored : sum);
+        QCOMPARE(Score(c.get(), canId, 7), kept ? stored : sum);
         c->ExecSQL(QStringLiteral("UPDATE TCan_Candidati SET lCanProvaDiff = 0 WHERE iCanId = :c"), {{QStringLiteral("c"), canId}});
         open(f, canId);
         QVERIFY(f.Label7->isHidden());

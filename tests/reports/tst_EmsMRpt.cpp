@@ -10,7 +10,10 @@
 #include "BrSQLConnection.h"
 #include "EmsMRpt.h"
 #include "EmsTestSupport.h"
+#include "EmsUUtil.h"
 
+#include <QScopeGuard>
+#include <QSet>
 #include <QtTest>
 
 namespace {
@@ -170,6 +173,84 @@ private slots:
             QVERIFY(!q->Active());
     }
 
+    // The pushes of the person and commission masters: as the candidate changes, each detail
+    // holds the rows of its master's current key (a broken push prints the previous person's
+    // places and debts).
+    void personAndCommissionPushes_data()
+    {
+        QTest::addColumn<QString>("master");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("qquANA birthplace") << "qquANA" << "qquSRPC" << "ISRPCID";
+        QTest::newRow("qquANA residence") << "qquANA" << "qquAnaRes" << "IANAID";
+        QTest::newRow("qquAnaSit debts") << "qquAnaSit" << "qquSitDeb" << "ISITID";
+        QTest::newRow("qquCmmCan members") << "qquCmmCan" << "qquCmmAna" << "ICMMID";
+        QTest::newRow("qquCmmCan classes") << "qquCmmCan" << "qquCmmClsPst" << "ICMMID";
+        QTest::newRow("qquCmmCan president") << "qquCmmCan" << "qquCmmPresidente" << "ICMMID";
+    }
+
+    void personAndCommissionPushes()
+    {
+        QFETCH(QString, master);
+        QFETCH(QString, detail);
+        QFETCH(QString, key);
+        auto find = [this](const QString &name) {
+            for (TEmsRptQuery *q : m->DataSets())
+                if (q->Name.compare(name, Qt::CaseInsensitive) == 0)
+                    return q;
+            return static_cast<TEmsRptQuery *>(nullptr);
+        };
+        TEmsRptQuery *mq = find(master);
+        TEmsRptQuery *dq = find(detail);
+        QVERIFY(mq && dq);
+        auto cleanup = qScopeGuard([this] { m->CloseReportDataSets(); });
+        m->qcdCand->Open();
+        mq->Open();
+        dq->Open();
+        // The rows a fresh query gives for a key, as text.
+        auto rowsFor = [&](const QVariant &value) {
+            TBrQueryCollection fresh;
+            fresh.SetConnection(c.get());
+            fresh.SetCommandText(dq->CommandText());
+            for (int i = 0; i < fresh.Params().Count(); ++i)
+                fresh.Params().Items(i)->SetValue(value);
+            fresh.Open();
+            QStringList out;
+            for (; !fresh.Eof(); fresh.Next()) {
+                QStringList row;
+                for (int f = 0; f < fresh.FieldCount(); ++f)
+                    row << fresh.Fields(f)->AsString();
+                out << row.join(QLatin1Char('|'));
+            }
+            return out;
+        };
+        auto rowsOf = [](TBrDataSet *ds) {
+            QStringList out;
+            for (ds->First(); !ds->Eof(); ds->Next()) {
+                QStringList row;
+                for (int f = 0; f < ds->FieldCount(); ++f)
+                    row << ds->Fields(f)->AsString();
+                out << row.join(QLatin1Char('|'));
+            }
+            return out;
+        };
+        QSet<QString> keys;
+        int withRows = 0;
+        for (int n = 0; n < 40 && !m->qcdCand->Eof(); ++n, m->qcdCand->Next()) {
+            QVERIFY(mq->Active() && dq->Active());
+            // Every row of a master with several (the situations of a person) pushes its key.
+            for (mq->First(); !mq->IsEmpty() && !mq->Eof(); mq->Next()) {
+                const QVariant value = mq->FieldByName(key)->Value();
+                keys.insert(value.toString());
+                const QStringList expected = rowsFor(value);
+                withRows += expected.isEmpty() ? 0 : 1;
+                QCOMPARE(rowsOf(dq), expected);
+            }
+        }
+        QVERIFY2(keys.size() >= 2, qPrintable(QStringList(keys.values()).join(QLatin1Char(','))));
+        QVERIFY(withRows > 0);
+    }
+
     // A candidate whose class has no commission must not print the commission and president
     // of the candidate before.
     void emptyDetailPushesNull()
@@ -180,6 +261,9 @@ private slots:
             "WHERE C.dStart = '2026-09-01' AND K.iDwgId = 1 ORDER BY C.iCanId DESC")).toInt();
         const QVariant cp = one(QStringLiteral("SELECT S.iClsPstId FROM TCan_Candidati C INNER JOIN TSit_Situazioni S ON S.iSitId = C.iSitId WHERE C.iCanId = :C"),
                                 {{QStringLiteral("C"), lonely}});
+        const auto restore = EmsTest::KeepRows(c.get(), QStringLiteral("TCmmClsPst"),
+                                               QStringLiteral("ICMMCLSPSTID"),
+                                               QStringLiteral("iClsPstId = :P"), {{QStringLiteral("P"), cp}});
         c->ExecSQL(QStringLiteral("DELETE FROM TCmmClsPst WHERE iClsPstId = :P"), {{QStringLiteral("P"), cp}});
         m->qquCmmCan->Open();
         m->qquCmmAna->Open();
@@ -237,7 +321,7 @@ private slots:
         QVERIFY(!m->qquComsariCmm->IsEmpty());
         QCOMPARE(m->qquComsariCmm->ParamByName(QStringLiteral("IANSID"))->AsInteger(), 57);
         // The year current at the opening, not at the push.
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), 56);
+        xgvmGlobalVar().SetValues(EmsKey::AnsId, 56);
         m->qquComsariCmm->Close();
         m->qquComsariCmm->Open();
         QCOMPARE(m->qquComsariCmm->ParamByName(QStringLiteral("IANSID"))->AsInteger(), 56);
@@ -246,7 +330,7 @@ private slots:
 
     void schoolReadsTheMainSeat()
     {
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), 2);
+        xgvmGlobalVar().SetValues(EmsKey::DwgId, 2);
         m->RefreshReportSQL();
         QCOMPARE(m->GetSchoolField(QStringLiteral("ssedmeccod")), QStringLiteral("MIIS01200T"));
         QVERIFY(!m->qquIstituto->Active());
@@ -309,7 +393,7 @@ private slots:
 
     void startWithoutSchoolYear()
     {
-        xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), QVariant());
+        xgvmGlobalVar().SetValues(EmsKey::AnsId, QVariant());
         TdmEmsRpt *saved = dmEmsRpt;
         {
             TdmEmsRpt noYear; // built all the same
@@ -319,7 +403,7 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(EBrWarning, noYear.PrepareReportDataSets());
             QCOMPARE(asked, 1);
             // The year set in the parameter dialog: the report goes on.
-            noYear.OnAskSchoolYear = [&] { xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), 57); };
+            noYear.OnAskSchoolYear = [&] { xgvmGlobalVar().SetValues(EmsKey::AnsId, 57); };
             noYear.PrepareReportDataSets();
             QVERIFY(noYear.StatementsSet());
         }

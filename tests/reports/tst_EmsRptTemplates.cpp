@@ -11,6 +11,7 @@
 #include "EmsTestSupport.h"
 #include "EmsURptUtil.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -22,6 +23,7 @@ class tst_EmsRptTemplates : public QObject
     std::unique_ptr<TBrReportRunner> runner;
     QTemporaryDir dir;
     QList<int> chosen; // rows to tick in the select form; empty: all
+    QString pick;      // else the row of the candidate of that name
 
     QVariant one(const QString &sql, const QVariantHash &p = {}) { return c->SelectValue(sql, p); }
 
@@ -46,6 +48,25 @@ class tst_EmsRptTemplates : public QObject
 
     static QString pageText(const TfrReport &r, int page) { return r.PreparedPages().at(page).Text(); }
 
+    // The final score as the reports print it: the stored one when above 0, else the scores,
+    // credits and credit integrations of the pupil up to the candidate's year.
+    int finalScore(int can)
+    {
+        const QVariantHash p{{QStringLiteral("C"), can}};
+        const int stored = one(QStringLiteral("SELECT COALESCE(MAX(iCvtVoto), 0) FROM TCvt_Voti WHERE iCanId = :C "
+                                              "AND iTvtId = 7"), p).toInt();
+        if (stored > 0)
+            return stored;
+        const int scores = one(QStringLiteral("SELECT COALESCE(SUM(iCvtVoto), 0) FROM TCvt_Voti WHERE iCanId = :C"),
+                               p).toInt();
+        const int credits = one(QStringLiteral(
+            "SELECT COALESCE(SUM(R.iCreCredito), 0) + COALESCE(SUM(R.iCreRecup), 0) FROM TCan_Candidati C "
+            "INNER JOIN TSit_Situazioni S ON S.iSitId = C.iSitId INNER JOIN TSit_Situazioni S2 ON "
+            "S2.iAnaId = S.iAnaId AND S2.dStart <= S.dStart INNER JOIN TCre_Crediti R ON R.iSitId = S2.iSitId "
+            "WHERE C.iCanId = :C"), p).toInt();
+        return scores + credits;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -62,6 +83,15 @@ private slots:
             auto *form = qobject_cast<TfmBrMultiSelect *>(d);
             if (!form)
                 return int(mrCancel);
+            if (!pick.isEmpty()) {
+                TBrDataSet *ds = form->grSelect->Model()->DataSet();
+                const int col = ds->FieldByName(QStringLiteral("sananomecogn"))->Index();
+                for (int i = 0; i < form->grSelect->Model()->rowCount(); ++i) {
+                    if (ds->RowValue(i, col).toString() == pick)
+                        form->grSelect->Model()->SetChecked(i, true);
+                }
+                return int(mrOk);
+            }
             if (chosen.isEmpty())
                 form->grSelect->Model()->SetAllChecked(true);
             for (int row : std::as_const(chosen))
@@ -105,7 +135,7 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("I.I.S. \"Alessandro Volta\" - Sede centrale")));
         // Every score of the candidate, and the final one through ESTRAI_VOTO.
         QSqlQuery q = c->NewQuery();
-        q.prepare(QStringLiteral("SELECT T.STVTDESC, V.iCvtVoto FROM TCvt_Voti V INNER JOIN TTVT_TIPOVOTO T "
+        q.prepare(QStringLiteral("SELECT T.STVTDESC, V.iCvtVoto, T.ITVTID FROM TCvt_Voti V INNER JOIN TTVT_TIPOVOTO T "
                                  "ON T.ITVTID = V.iTvtId WHERE V.iCanId = ?"));
         q.addBindValue(can);
         QVERIFY(q.exec());
@@ -113,13 +143,14 @@ private slots:
         QStringList lines = r->PreparedPages().at(0).Texts();
         while (q.next()) {
             ++scores;
-            const int at = lines.indexOf(q.value(0).toString());
-            QVERIFY2(at >= 0, qPrintable(q.value(0).toString()));
-            QCOMPARE(lines.at(at + 1), q.value(1).toString());
+            const int type = q.value(2).toInt();
+            const QString desc = type == 6 ? QStringLiteral("Punteggio aggiuntivo") : q.value(0).toString();
+            const int at = lines.indexOf(desc);
+            QVERIFY2(at >= 0, qPrintable(desc));
+            QCOMPARE(lines.at(at + 1), type == 7 ? QString::number(finalScore(can)) : q.value(1).toString());
         }
         QVERIFY(scores >= 4);
-        const QString final = one(QStringLiteral("SELECT iCvtVoto FROM TCvt_Voti WHERE iCanId = :C AND iTvtId = 7"),
-                                  {{QStringLiteral("C"), can}}).toString();
+        const QString final = QString::number(finalScore(can));
         QVERIFY(text.contains(QStringLiteral("Punteggio finale: %1/100").arg(final)));
         QVERIFY(text.contains(final.toInt() >= 60 ? QStringLiteral("- DIPLOMATO") : QStringLiteral("NON DIPLOMATO")));
         // Credits of the third year, the print date in the configured format, the president.
@@ -222,7 +253,7 @@ private slots:
         // Every candidate of the class with the final score and the credits read for that row.
         QSqlQuery q = c->NewQuery();
         q.prepare(QStringLiteral(
-            "SELECT A.sAnaCognome || ' ' || A.sAnaNome, (SELECT V.iCvtVoto FROM TCvt_Voti V WHERE V.iCanId = C.iCanId AND V.iTvtId = 7) "
+            "SELECT A.sAnaCognome || ' ' || A.sAnaNome, C.iCanId "
             "FROM TCan_Candidati C INNER JOIN TSit_Situazioni S ON S.iSitId = C.iSitId "
             "INNER JOIN TAna_Anagrafiche A ON A.iAnaId = S.iAnaId INNER JOIN TClsPst CP ON CP.iClsPstId = S.iClsPstId "
             "WHERE CP.iClsId = ? ORDER BY A.sAnaCognomeNomeIdx"));
@@ -237,7 +268,7 @@ private slots:
             QVERIFY2(at > 0, qPrintable(q.value(0).toString()));
             from = at + 1;
             QCOMPARE(all.at(at - 1), QString::number(n));
-            const QString score = q.value(1).isNull() ? QStringLiteral("0") : q.value(1).toString();
+            const QString score = QString::number(finalScore(q.value(1).toInt()));
             expected << q.value(0).toString() + QLatin1Char('|') + score;
             printed << all.at(at) + QLatin1Char('|') + all.at(at + 6).section(QLatin1Char(' '), 0, 0);
         }
@@ -246,6 +277,86 @@ private slots:
         QCOMPARE(printed, expected);
         QVERIFY(n >= 5);
         QVERIFY(all.contains(QStringLiteral("Candidati della classe: %1").arg(n)));
+    }
+
+    // A candidate whose stored final score was cleared by a post of the candidates window: the
+    // certificate and the class list print the sum, the outcome follows it, and the maxima are
+    // those of the candidate's exam rule (two written tests from 2019/2020 on).
+    void clearedFinalScoreIsPrintedAsTheSum()
+    {
+        m->RefreshReportSQL();
+        m->qcdCand->Open();
+        // The first candidate with a stored final score whose sum passes too.
+        int row = 0;
+        for (; !m->qcdCand->Eof(); m->qcdCand->Next(), ++row) {
+            const int id = m->qcdCand->FieldByName(QStringLiteral("ICANID"))->AsInteger();
+            const int stored = one(QStringLiteral("SELECT COALESCE(MAX(iCvtVoto), 0) FROM TCvt_Voti WHERE "
+                                                  "iCanId = :C AND iTvtId = 7"), {{QStringLiteral("C"), id}}).toInt();
+            const int sum = one(QStringLiteral("SELECT COALESCE(SUM(iCvtVoto), 0) FROM TCvt_Voti WHERE iCanId = :C "
+                                               "AND iTvtId <> 7"), {{QStringLiteral("C"), id}}).toInt();
+            if (stored > 0 && sum >= 40)
+                break;
+        }
+        QVERIFY(!m->qcdCand->Eof());
+        const int can = m->qcdCand->FieldByName(QStringLiteral("ICANID"))->AsInteger();
+        const QString name = m->qcdCand->FieldByName(QStringLiteral("sananomecogn"))->AsString();
+        const QVariant cls = one(QStringLiteral(
+            "SELECT CP.iClsId FROM TCan_Candidati C INNER JOIN TSit_Situazioni S ON S.iSitId = C.iSitId "
+            "INNER JOIN TClsPst CP ON CP.iClsPstId = S.iClsPstId WHERE C.iCanId = :C"), {{QStringLiteral("C"), can}});
+        m->CloseReportDataSets();
+        const QVariant stored = one(QStringLiteral("SELECT iCvtVoto FROM TCvt_Voti WHERE iCanId = :C AND iTvtId = 7"),
+                                    {{QStringLiteral("C"), can}});
+        QVERIFY(stored.toInt() > 0);
+        c->ExecSQL(QStringLiteral("UPDATE TCvt_Voti SET iCvtVoto = 0 WHERE iCanId = :C AND iTvtId = 7"),
+                   {{QStringLiteral("C"), can}});
+        auto restore = qScopeGuard([&] {
+            c->ExecSQL(QStringLiteral("UPDATE TCvt_Voti SET iCvtVoto = :V WHERE iCanId = :C AND iTvtId = 7"),
+                       {{QStringLiteral("C"), can}, {QStringLiteral("V"), stored}});
+        });
+        const int sum = finalScore(can);
+        QVERIFY2(sum >= 60, qPrintable(QString::number(sum)));
+        // The select form lists the candidates in its own order: tick the one by its name.
+        pick = name;
+        auto r = print(9050);
+        pick.clear();
+        QVERIFY(r);
+        const QString text = pageText(*r, 0);
+        QVERIFY2(text.contains(name), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Punteggio finale: %1/100").arg(sum)), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("- DIPLOMATO")));
+        QVERIFY(!text.contains(QStringLiteral("NON DIPLOMATO")));
+        const QStringList lines = r->PreparedPages().at(0).Texts();
+        // Score, then maximum, beside each test's name.
+        const QList<std::tuple<QString, int>> maxima = {
+            {QStringLiteral("Prima prova scritta"), 8}, {QStringLiteral("Seconda prova scritta"), 9},
+            {QStringLiteral("Colloquio"), 11}, {QStringLiteral("Punteggio aggiuntivo"), 6},
+            {QStringLiteral("Punteggio finale"), 7}};
+        for (const auto &[desc, type] : maxima) {
+            const int at = lines.indexOf(desc);
+            QVERIFY2(at >= 0, qPrintable(desc));
+            QCOMPARE(lines.at(at + 2), one(QStringLiteral("SELECT ITVTMAX FROM TTVT_TIPOVOTO WHERE ITVTID = :T"),
+                                           {{QStringLiteral("T"), type}}).toString());
+        }
+        QCOMPARE(lines.at(lines.indexOf(QStringLiteral("Punteggio finale")) + 1), QString::number(sum));
+        QVERIFY(!lines.contains(QStringLiteral("Punteggio integrativo")));
+
+        // The class list of the candidate's class.
+        m->qcdCls->Open();
+        row = 0;
+        for (m->qcdCls->First(); !m->qcdCls->Eof(); m->qcdCls->Next(), ++row) {
+            if (m->qcdCls->FieldByName(QStringLiteral("ICLSID"))->Value() == cls)
+                break;
+        }
+        m->CloseReportDataSets();
+        chosen = {row};
+        auto list = print(9057);
+        QVERIFY(list);
+        QStringList all;
+        for (const auto &p : list->PreparedPages())
+            all << p.Texts();
+        const int at = all.indexOf(name);
+        QVERIFY2(at > 0, qPrintable(name));
+        QCOMPARE(all.at(at + 6).section(QLatin1Char(' '), 0, 0), QString::number(sum));
     }
 
     void cancelInTheSelectFormStopsTheReport()

@@ -22,6 +22,7 @@
 #include "EmsTestSupport.h"
 #include "EmsUReports.h"
 #include "EmsURptUtil.h"
+#include "EmsUUtil.h"
 
 #include <QAbstractScrollArea>
 #include <QFile>
@@ -71,8 +72,8 @@ private slots:
     void initTestCase()
     {
         db = EmsTest::FreshDatabase(true);
-        registerEmsCoreForms();
-        registerEmsExamForms();
+        RegisterEmsCoreForms();
+        RegisterEmsExamForms();
         RegisterEmsReportLibraries();
         BrSetModalHook([](QDialog *d) {
             if (auto *form = qobject_cast<TfmBrMultiSelect *>(d)) {
@@ -153,7 +154,7 @@ private slots:
         QVERIFY(dmEmsRpt);
         QVERIFY(!dmEmsRpt->StatementsSet());
         TBrParamManager::SetDialogRunner([](TBrParamManager &m) {
-            m.SetStoredValue(QStringLiteral("BRUP_AnsId"), QStringLiteral("2025"));
+            m.SetStoredValue(EmsKey::AnsId, QStringLiteral("2025"));
             return true;
         });
         QVERIFY(dmEmsAtt->xacParam->Execute());

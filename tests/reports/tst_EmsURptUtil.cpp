@@ -8,14 +8,15 @@
 #include "EmsMRpt.h"
 #include "EmsTestSupport.h"
 #include "EmsURptUtil.h"
+#include "EmsUUtil.h"
 
 #include <QtTest>
 
 namespace {
 
-void setGlobal(const char *key, const QVariant &v)
+void setGlobal(const QString &key, const QVariant &v)
 {
-    xgvmGlobalVar().SetValues(QLatin1String(key), v);
+    xgvmGlobalVar().SetValues(key, v);
 }
 
 QString call(const QString &function, const QString &arg)
@@ -60,8 +61,8 @@ private slots:
     {
         TBrScriptedDialogs::Install();
         c = EmsTest::Connect(EmsTest::FreshDatabase(true));
-        setGlobal("BRUP_AnsId", 57);
-        setGlobal("BRUP_DwgId", 1);
+        setGlobal(EmsKey::AnsId, 57);
+        setGlobal(EmsKey::DwgId, 1);
         RegisterEmsReportLibraries();
         m = std::make_unique<TdmEmsRpt>();
         m->ReportIdSource = [] { return 0; };
@@ -88,7 +89,7 @@ private slots:
 
     void init()
     {
-        setGlobal("BRUP_AnsId", 57);
+        setGlobal(EmsKey::AnsId, 57);
         setGlobal("EMSP_ReportToday", QVariant());
         setGlobal("EMSP_ReportDate", QVariant());
         setGlobal("EMSP_ReportDateFormat", QVariant());
@@ -192,7 +193,7 @@ private slots:
 
     void noSchoolYearReachesTheReport()
     {
-        setGlobal("BRUP_AnsId", QVariant());
+        setGlobal(EmsKey::AnsId, QVariant());
         QVariant v;
         QVERIFY_THROWS_EXCEPTION(EBrError, m->ReportGetValue(QStringLiteral("Anno scolastico"), v));
     }

@@ -233,12 +233,20 @@ void tst_Demo::taxCodes()
 void tst_Demo::creditsOverThreeYears()
 {
     // Every internal candidate of 2026/2027 has main situations with credits in the third,
-    // fourth and final year.
+    // fourth and final year (a later situation is not one of them).
     QCOMPARE(count(QStringLiteral(
                  "SELECT COUNT(*) FROM TCan_Candidati C INNER JOIN TSit_Situazioni S ON S.iSitId = C.iSitId "
                  "WHERE C.dStart = '2026-09-01' AND C.iCstId = 1 AND (SELECT COUNT(*) FROM TCre_Crediti R "
                  "INNER JOIN TSit_Situazioni T ON T.iSitId = R.iSitId WHERE T.iAnaId = S.iAnaId AND "
-                 "T.iSitOrdine = 1) <> 3")), 0);
+                 "T.iSitOrdine = 1 AND T.dStart <= S.dStart) <> 3")), 0);
+    // Besides, the demo holds credit rows that the credit total leaves out: a later situation
+    // and a non-main one without the mark; and a non-main one with the mark.
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TSit_Situazioni S INNER JOIN TCre_Crediti R ON "
+                                  "R.iSitId = S.iSitId WHERE S.dStart = '2027-09-01'")), 1);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TSit_Situazioni S INNER JOIN TCre_Crediti R ON "
+                                  "R.iSitId = S.iSitId WHERE S.iSitOrdine = 2 AND R.lCreConsideraCurrDis = 0")), 1);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TSit_Situazioni S INNER JOIN TCre_Crediti R ON "
+                                  "R.iSitId = S.iSitId WHERE S.iSitOrdine = 2 AND R.lCreConsideraCurrDis = 1")), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_Demo)

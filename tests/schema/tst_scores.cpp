@@ -6,6 +6,10 @@
 #include "BrSQLConnection.h"
 
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 class tst_Scores : public QObject
 {
@@ -19,6 +23,7 @@ private slots:
     void updateKeepsTheRow();
     void nullFlagsAndScores();
     void oneScorePerType();
+    void twoSessionsWriteTheFirstScore();
     void reportScore_data();
     void reportScore();
 
@@ -129,6 +134,38 @@ void tst_Scores::oneScorePerType()
     // Removing the candidate removes its scores.
     m_c->ExecSQL(QStringLiteral("DELETE FROM TCan_Candidati WHERE iCanId = %1").arg(can));
     QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM TCvt_Voti WHERE iCanId = %1").arg(can)).toInt(), 0);
+}
+
+// Two sessions write a candidate's first score of a type at once: the one that waits for the
+// other updates the row the other has written.
+void tst_Scores::twoSessionsWriteTheFirstScore()
+{
+    const int can = newCandidate();
+    const QString call = QStringLiteral("EXECUTE PROCEDURE PEMS_PUNTEGGI(%1, 2, %2, 0, 0)");
+    auto first = EmsTest::Connect(m_c->DatabaseName, false);
+    QVERIFY(first->StartTransaction());
+    first->ExecSQL(call.arg(can).arg(11));
+    std::atomic<bool> done = false;
+    QString error;
+    std::thread second([&] {
+        try {
+            auto c = EmsTest::Connect(m_c->DatabaseName, false);
+            c->ExecSQL(call.arg(can).arg(13));
+            c->Close();
+        } catch (const EBrError &e) {
+            error = e.Message();
+        }
+        done = true;
+    });
+    QThread::msleep(400); // the second session waits on the first one's row
+    first->Commit();
+    second.join();
+    QVERIFY(done);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM TCvt_Voti WHERE iCanId = %1 AND iTvtId = 2")
+                       .arg(can)).toInt(), 1);
+    QCOMPARE(value(QStringLiteral("SELECT iCvtVoto FROM TCvt_Voti WHERE iCanId = %1 AND iTvtId = 2")
+                       .arg(can)).toInt(), 13);
 }
 
 void tst_Scores::reportScore_data()

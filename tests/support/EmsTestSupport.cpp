@@ -3,11 +3,15 @@
 #include "BrDialogs.h"
 #include "BrFirebird.h"
 #include "BrGlobalVar.h"
+#include "BrParamManager.h"
+#include "BrSqlParams.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -69,8 +73,8 @@ QString BinaryDir()
 
 void SetDemoYearAndSeat()
 {
-    xgvmGlobalVar().SetValues(QStringLiteral("BRUP_AnsId"), 57);
-    xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), 1);
+    xgvmGlobalVar().SetValues(BrParamKey::SchoolYear, 57);
+    xgvmGlobalVar().SetValues(BrParamKey::Seat, 1);
 }
 
 std::unique_ptr<TBrSQLConnection> ConnectDemo()
@@ -97,6 +101,84 @@ void WriteFile(const QString &path, const QByteArray &data)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(data);
+}
+
+TRowsGuard KeepRows(TBrSQLConnection *c, const QString &table, const QString &key,
+                    const QString &where, const QVariantHash &params)
+{
+    struct Row
+    {
+        QVariant key;
+        QVariantHash values;
+    };
+    QStringList columns;
+    QList<Row> rows;
+    QSqlQuery q(c->Database());
+    const QString select = QStringLiteral("SELECT * FROM %1 WHERE %2").arg(table, where);
+    const TBrParsedSql parsed = BrParseSql(select);
+    BrExecPrepared(q, parsed, select, [&](const QString &name, bool &found) {
+        for (auto it = params.begin(); it != params.end(); ++it) {
+            if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+                return it.value();
+        }
+        found = false;
+        return QVariant();
+    });
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i)
+        columns << rec.fieldName(i);
+    while (q.next()) {
+        Row r;
+        for (int i = 0; i < rec.count(); ++i) {
+            r.values.insert(columns.at(i), q.value(i));
+            if (columns.at(i).compare(key, Qt::CaseInsensitive) == 0)
+                r.key = q.value(i);
+        }
+        rows << r;
+    }
+    q.finish();
+    return TRowsGuard(std::function<void()>([c, table, key, where, params, columns, rows] {
+        // Rows added meanwhile go.
+        QStringList kept;
+        QVariantHash p = params;
+        for (int i = 0; i < rows.size(); ++i) {
+            kept << QStringLiteral(":KEPT%1").arg(i);
+            p.insert(QStringLiteral("KEPT%1").arg(i), rows.at(i).key);
+        }
+        c->ExecSQL(QStringLiteral("DELETE FROM %1 WHERE (%2)%3")
+                       .arg(table, where,
+                            kept.isEmpty() ? QString()
+                                           : QStringLiteral(" AND %1 NOT IN (%2)")
+                                                 .arg(key, kept.join(QStringLiteral(", ")))),
+                   p);
+        // Rows changed get their values again; rows deleted come back.
+        QStringList sets, names, values;
+        for (int i = 0; i < columns.size(); ++i) {
+            names << columns.at(i);
+            values << QStringLiteral(":C%1").arg(i);
+            if (columns.at(i).compare(key, Qt::CaseInsensitive) != 0)
+                sets << QStringLiteral("%1 = :C%2").arg(columns.at(i)).arg(i);
+        }
+        for (const Row &r : rows) {
+            QVariantHash v{{QStringLiteral("KEY"), r.key}};
+            for (int i = 0; i < columns.size(); ++i)
+                v.insert(QStringLiteral("C%1").arg(i), r.values.value(columns.at(i)));
+            const bool there = c->SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :KEY")
+                                                  .arg(table, key),
+                                              {{QStringLiteral("KEY"), r.key}})
+                                   .toInt()
+                > 0;
+            if (there && !sets.isEmpty())
+                c->ExecSQL(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :KEY")
+                               .arg(table, sets.join(QStringLiteral(", ")), key),
+                           v);
+            else if (!there)
+                c->ExecSQL(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(table, names.join(QStringLiteral(", ")),
+                                    values.join(QStringLiteral(", "))),
+                           v);
+        }
+    }));
 }
 
 } // namespace EmsTest

@@ -3,8 +3,10 @@
 #include "BrSQLConnection.h"
 
 #include <QByteArray>
+#include <QScopeGuard>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class TBrScriptedDialogs;
@@ -29,6 +31,14 @@ void SetDemoYearAndSeat();
 std::unique_ptr<TBrSQLConnection> ConnectDemo();
 // Forgets the messages shown by scripted dialogs and the answers still left to give.
 void ClearDialogs(TBrScriptedDialogs *dialogs);
+
+// Keeps the rows of a table that a condition selects, every column, and puts them back when the
+// guard goes (also when a check fails before the end of the test): rows changed get their values
+// again, rows deleted come back, rows added go. Table, key and condition are the test's own
+// texts; the condition's values are bound.
+using TRowsGuard = QScopeGuard<std::function<void()>>;
+[[nodiscard]] TRowsGuard KeepRows(TBrSQLConnection *c, const QString &table, const QString &key,
+                                  const QString &where, const QVariantHash &params = {});
 
 // The bytes of a file; empty when it cannot be read.
 QByteArray ReadFile(const QString &path);

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -123,6 +124,67 @@ private slots:
         QTest::mouseClick(w.buChiudi, Qt::LeftButton);
         QVERIFY(!w.isVisible());
         QVERIFY(!QFile::exists(report));
+    }
+
+    // A packet without anomalies: its section says that every mandatory datum is there.
+    void cleanExport_data()
+    {
+        QTest::addColumn<QStringList>("clean"); // packets replaced by complete ones
+        QTest::addColumn<QStringList>("present"); // sections that find nothing missing
+        const QString comm = QStringLiteral("VERIFICA DATI DELLA COMMISSIONE...");
+        const QString cint = QStringLiteral("VERIFICA DATI DEI COMMISSARI INTERNI...");
+        const QString cand = QStringLiteral("VERIFICA DATI DEI CANDIDATI...");
+        QTest::newRow("everything") << QStringList{"ver_comm.xml", "ver_cint.xml", "ver_cand.xml"}
+                                    << QStringList{comm, cint, cand};
+        QTest::newRow("candidates only") << QStringList{"ver_cand.xml"} << QStringList{cand};
+        QTest::newRow("commission only") << QStringList{"ver_comm.xml"} << QStringList{comm};
+    }
+
+    void cleanExport()
+    {
+        QFETCH(QStringList, clean);
+        QFETCH(QStringList, present);
+        const QHash<QString, QByteArray> packets = {
+            {QStringLiteral("ver_comm.xml"),
+             "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+             "<FIELD attrname=\"iCmmId\" fieldtype=\"i4\"/><FIELD attrname=\"sCmmDenom\" "
+             "fieldtype=\"string\" WIDTH=\"50\"/><FIELD attrname=\"sCmmCodMecc\" fieldtype=\"string\" "
+             "WIDTH=\"10\"/></FIELDS><PARAMS/></METADATA><ROWDATA><ROW iCmmId=\"1000007\" "
+             "sCmmDenom=\"Commissione 5A\" sCmmCodMecc=\"ABCD012345\"/></ROWDATA></DATAPACKET>"},
+            {QStringLiteral("ver_cint.xml"),
+             "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+             "<FIELD attrname=\"iCmmId\" fieldtype=\"i4\"/><FIELD attrname=\"sCmmDenom\" "
+             "fieldtype=\"string\" WIDTH=\"50\"/><FIELD attrname=\"iClsId\" fieldtype=\"i4\"/></FIELDS>"
+             "<PARAMS/></METADATA><ROWDATA><ROW iCmmId=\"1000007\" sCmmDenom=\"Commissione 5A\" "
+             "iClsId=\"1000101\"/></ROWDATA></DATAPACKET>"},
+            {QStringLiteral("ver_cand.xml"),
+             "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+             "<FIELD attrname=\"iCanId\" fieldtype=\"i4\"/><FIELD attrname=\"sAnaCagCode\" "
+             "fieldtype=\"string\" WIDTH=\"10\"/><FIELD attrname=\"sAnaCognome\" fieldtype=\"string\" "
+             "WIDTH=\"40\"/><FIELD attrname=\"sAnaNome\" fieldtype=\"string\" WIDTH=\"40\"/><FIELD "
+             "attrname=\"sSexSDesc\" fieldtype=\"string\" WIDTH=\"1\"/><FIELD attrname=\"sComDesc\" "
+             "fieldtype=\"string\" WIDTH=\"40\"/><FIELD attrname=\"iClsId\" fieldtype=\"i4\"/></FIELDS>"
+             "<PARAMS/></METADATA><ROWDATA><ROW iCanId=\"1000201\" sAnaCagCode=\"1201\" "
+             "sAnaCognome=\"Bianchi\" sAnaNome=\"Anna\" sSexSDesc=\"F\" sComDesc=\"Cesena\" "
+             "iClsId=\"1000101\"/><ROW iCanId=\"1000204\" sAnaCagCode=\"1204\" sAnaCognome=\"Neri\" "
+             "sAnaNome=\"Marta\" sSexSDesc=\"F\" sComDesc=\"Rimini\" iClsId=\"1000102\"/></ROWDATA>"
+             "</DATAPACKET>"}};
+        const QString folder = copyExport(tmp, QStringLiteral("clean-%1").arg(QTest::currentDataTag()));
+        for (const QString &name : clean)
+            EmsTest::WriteFile(folder + QLatin1Char('/') + name, packets.value(name));
+        TfmMain w(folder);
+        QVERIFY(w.FormCreate());
+        const QStringList lines = w.ReportLines();
+        const QString ok = QStringLiteral("  Tutti i dati obbligatori sono presenti");
+        QCOMPARE(lines.count(ok), present.size());
+        for (const QString &section : present) {
+            const int at = lines.indexOf(section);
+            QVERIFY2(at >= 0, qPrintable(section));
+            QCOMPARE(lines.value(at + 1), ok);
+            QVERIFY(lines.value(at + 2).startsWith(QStringLiteral("-----")));
+        }
+        if (present.size() == 3)
+            QVERIFY(lines.filter(QStringLiteral("Anomalia")).isEmpty());
     }
 
     void repair_data()

@@ -15,16 +15,36 @@ CREATE PROCEDURE PEMS_PUNTEGGI (
     lDelibera  SMALLINT,
     lLode      SMALLINT)
 AS
+DECLARE VARIABLE nRows INTEGER;
 BEGIN
     IF (iCanId IS NULL OR iTvtId IS NULL) THEN
         EXCEPTION EEMS_PARAMETRI;
-    UPDATE TCvt_Voti SET iCvtVoto = COALESCE(:iVoto, 0), lCvtDelibera = COALESCE(:lDelibera, 0)
-    WHERE iCanId = :iCanId AND iTvtId = :iTvtId;
-    IF (ROW_COUNT = 0) THEN
-        INSERT INTO TCvt_Voti (iCvtId, iCanId, iTvtId, iCvtVoto, lCvtDelibera)
-        VALUES ((SELECT L_iCntId FROM PYSetGetId('TCVT_VOTI', 0)), :iCanId, :iTvtId,
-                COALESCE(:iVoto, 0), COALESCE(:lDelibera, 0));
-    UPDATE TCan_Candidati SET lCanLode = COALESCE(:lLode, 0) WHERE iCanId = :iCanId;
+    -- One statement updates the row of the type or inserts it; the key of an existing row stays.
+    BEGIN
+        UPDATE OR INSERT INTO TCvt_Voti (iCvtId, iCanId, iTvtId, iCvtVoto, lCvtDelibera)
+        VALUES (COALESCE((SELECT iCvtId FROM TCvt_Voti WHERE iCanId = :iCanId AND iTvtId = :iTvtId),
+                         (SELECT L_iCntId FROM PYSetGetId('TCVT_VOTI', 0))),
+                :iCanId, :iTvtId, COALESCE(:iVoto, 0), COALESCE(:lDelibera, 0))
+        MATCHING (iCanId, iTvtId);
+        UPDATE TCan_Candidati SET lCanLode = COALESCE(:lLode, 0) WHERE iCanId = :iCanId;
+        WHEN GDSCODE unique_key_violation DO
+        BEGIN
+            -- Another session wrote the same first score while this one waited: its row is
+            -- committed but outside this transaction's snapshot. A transaction started now
+            -- sees it and updates it.
+            nRows = 0;
+            IN AUTONOMOUS TRANSACTION DO
+            BEGIN
+                UPDATE TCvt_Voti SET iCvtVoto = COALESCE(:iVoto, 0),
+                                     lCvtDelibera = COALESCE(:lDelibera, 0)
+                WHERE iCanId = :iCanId AND iTvtId = :iTvtId;
+                nRows = ROW_COUNT;
+                UPDATE TCan_Candidati SET lCanLode = COALESCE(:lLode, 0) WHERE iCanId = :iCanId;
+            END
+            IF (nRows = 0) THEN
+                EXCEPTION;
+        END
+    END
 END^
 
 -- Creates the candidates of one class for a school year: one per main situation of the class

@@ -203,24 +203,24 @@ private slots:
                     QStringLiteral("EMS"));
         SetBrDefaultParamManager(&pm);
         pm.Load();
-        QVERIFY(xgvmGlobalVar().GetValues(QStringLiteral("BRUP_AnsId")).isNull());
-        QVERIFY(GetBruParamValue(QStringLiteral("BRUP_AnsId")).isNull());
-        pm.SetStoredValue(QStringLiteral("BRUP_AnsId"), QStringLiteral("2018"));
-        pm.SetStoredValue(QStringLiteral("BRUP_DwgId"), QStringLiteral("7"));
+        QVERIFY(xgvmGlobalVar().GetValues(BrParamKey::SchoolYear).isNull());
+        QVERIFY(GetBruParamValue(BrParamKey::SchoolYear).isNull());
+        pm.SetStoredValue(BrParamKey::SchoolYear, QStringLiteral("2018"));
+        pm.SetStoredValue(BrParamKey::Seat, QStringLiteral("7"));
         pm.SetStoredValue(QStringLiteral("EMSP_ReportDateFormat"), QStringLiteral("dd/mm/yyyy"));
         // A second manager reads what the first stored.
         TBrParamManager again;
         again.AddParam(QStringLiteral("EMSP_ReportDateFormat"), QString(), bptString, QStringLiteral("EMS"));
         xgvmGlobalVar().Clear();
         again.Load();
-        QCOMPARE(xgvmGlobalVar().GetValues(QStringLiteral("BRUP_AnsId")).toInt(), 49);
-        QCOMPARE(xgvmGlobalVar().GetValues(QStringLiteral("BRUP_DwgId")).toInt(), 7);
-        QCOMPARE(GetBruParamValue(QStringLiteral("BRUP_AnsId")).toString(), QStringLiteral("2018"));
+        QCOMPARE(xgvmGlobalVar().GetValues(BrParamKey::SchoolYear).toInt(), 49);
+        QCOMPARE(xgvmGlobalVar().GetValues(BrParamKey::Seat).toInt(), 7);
+        QCOMPARE(GetBruParamValue(BrParamKey::SchoolYear).toString(), QStringLiteral("2018"));
         QCOMPARE(xgvmGlobalVar().GetValues(QStringLiteral("EMSP_ReportDateFormat")).toString(),
                  QStringLiteral("dd/mm/yyyy"));
         QCOMPARE(pm.SchoolYears().Strings(0), QStringLiteral("2018/2019"));
-        pm.SetStoredValue(QStringLiteral("BRUP_DwgId"), QString());
-        QVERIFY(GetBruParamValue(QStringLiteral("BRUP_DwgId")).isNull());
+        pm.SetStoredValue(BrParamKey::Seat, QString());
+        QVERIFY(GetBruParamValue(BrParamKey::Seat).isNull());
         SetBrDefaultParamManager(nullptr);
         QCOMPARE(GetBruParamValue(QStringLiteral("EMSP_ReportDateFormat")).toString(), QStringLiteral("dd/mm/yyyy"));
     }
