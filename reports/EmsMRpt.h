@@ -90,8 +90,8 @@ public:
         *qquComsariCmm, *qquCand_xcls, *qquAnaFoto;
     // Report datasets over the report queries (fddAnaRes, fddPstIndDpl and fddCur unbound).
     TfrDBDataSet *fddAnaSit, *fddCvt, *fddMatPst, *fddANA, *fddSRPC, *fddCmmClsPst, *fddCmmAna,
-        *fddCmmAnaMat, *fddCand_DataEs, *fddCmmCan, *fddAnaRes, *fddPstIndDpl, *fddCur, *fddCurMat,
-        *fddCand_xCmm, *fddSitDeb, *fddComsariCmm, *fddCand_xcls, *fddAnaFoto;
+        *fddCmmAnaMat, *fddCand_DataEs, *fddCmmCan, *fddAnaRes, *fddPstIndDpl, *fddCur,
+        *fddCurMat, *fddCand_xCmm, *fddSitDeb, *fddComsariCmm, *fddCand_xcls, *fddAnaFoto;
 
     // The masters, then the report queries, in component order.
     QList<TEmsRptQuery *> DataSets() const { return m_all; }
