@@ -108,9 +108,19 @@ QString TEmsFunctionLibrary::ExtractCandidateScore(const QString &code)
     const bool finalScore =
         !t->IsEmpty() && !t->Fields(0)->IsNull() && t->Fields(0)->AsInteger() == 7;
     t->Close();
-    if (finalScore)
-        return QString::number(
-            EmsFinalScore(q->ParamByName(QStringLiteral("iCanId"))->AsInteger()));
+    if (finalScore) {
+        // The final score as the exam computes it, in a statement prepared once a run.
+        TBrQueryCollection *f = m->RunQuery(
+            QStringLiteral("qquVotoFinale"),
+            QStringLiteral("SELECT %1 FROM RDB$DATABASE")
+                .arg(EmsFinalScoreSql(QStringLiteral(":ICANID"))));
+        f->ParamByName(QStringLiteral("ICANID"))
+            ->SetAsInteger(q->ParamByName(QStringLiteral("iCanId"))->AsInteger());
+        f->Open();
+        const int score = f->IsEmpty() || f->Fields(0)->IsNull() ? 0 : f->Fields(0)->AsInteger();
+        f->Close();
+        return QString::number(score);
+    }
     q->Open();
     const QString v = q->IsEmpty() || q->Fields(0)->IsNull()
                           ? QStringLiteral("0")
