@@ -533,6 +533,7 @@ void TdmEmsRpt::RefreshReportSQL()
 
 void TdmEmsRpt::PrepareReportDataSets()
 {
+    m_runSchoolYear = -1;
     if (!m_statementsSet) {
         if (OnAskSchoolYear)
             OnAskSchoolYear();
@@ -557,6 +558,7 @@ void TdmEmsRpt::CloseReportDataSets()
 
 void TdmEmsRpt::releasePrepared()
 {
+    m_runSchoolYear = -1;
     for (TEmsRptQuery *q : std::as_const(m_all))
         q->ReleasePrepared();
     for (auto &entry : m_runQueries) {
@@ -785,7 +787,10 @@ void TdmEmsRpt::ReportGetValue(const QString &name, QVariant &value)
         return;
     }
     if (name == QLatin1String("Anno scolastico")) {
-        const int y = GetSchoolYearValue(0);
+        // Read once a report run: every page prints it.
+        if (m_runSchoolYear < 0)
+            m_runSchoolYear = GetSchoolYearValue(0);
+        const int y = m_runSchoolYear;
         if (y == 0)
             throw EBrWarning(QStringLiteral("Anno scolastico corrente non impostato."));
         value = SchoolYearText(y);

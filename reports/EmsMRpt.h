@@ -121,6 +121,7 @@ private:
 
     QList<TEmsRptQuery *> m_all;
     std::map<QString, std::unique_ptr<TBrQueryCollection>> m_runQueries;
+    int m_runSchoolYear = -1; // the current school year's value, read once a report run
     bool m_statementsSet = false;
     TBrDataSet *m_lastCandidate = nullptr;
 };
