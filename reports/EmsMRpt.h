@@ -93,6 +93,17 @@ public:
         *fddCmmAnaMat, *fddCand_DataEs, *fddCmmCan, *fddAnaRes, *fddPstIndDpl, *fddCur,
         *fddCurMat, *fddCand_xCmm, *fddSitDeb, *fddComsariCmm, *fddCand_xcls, *fddAnaFoto;
 
+    // The statistical survey: the queries of sections A to E (qquRilevazioneSezA ...
+    // qquRilevazioneSezE_3, in the order they are set) and the report datasets of the sections.
+    QList<TEmsRptQuery *> SurveyDataSets() const { return m_survey; }
+    TEmsRptQuery *SurveyQuery(const QString &component) const;
+    TEmsRptQuery *qquRilevazioneSezC;
+    TfrDBDataSet *fddRilevazioneSezA, *fddRilevazioneSezB, *fddRilevazioneSezC, *fddRilevazioneSezD,
+        *fddRilevazioneSezE;
+    // Sets every survey statement for the current year and seat (the last step of
+    // RefreshReportSQL).
+    void RefreshSurveySQL();
+
     // The masters, then the report queries, in component order.
     QList<TEmsRptQuery *> DataSets() const { return m_all; }
     // The statements as they are set (for the column checks).
@@ -116,10 +127,13 @@ private:
     void qquANAAfterScroll();
     void qquAnaSitAfterScroll();
     void qquComsariCmmBeforeOpen();
+    // Pushes the row's commission code into the numbered section C queries.
+    void qquRilevazioneSezCAfterScroll();
 
     void releasePrepared();
 
     QList<TEmsRptQuery *> m_all;
+    QList<TEmsRptQuery *> m_survey;
     std::map<QString, std::unique_ptr<TBrQueryCollection>> m_runQueries;
     int m_runSchoolYear = -1; // the current school year's value, read once a report run
     bool m_statementsSet = false;
