@@ -7,6 +7,7 @@
 #include "BrSQLConnection.h"
 #include "EmsUCmmFiles.h"
 #include "EmsUExamRule.h"
+#include "EmsUScoreImport.h"
 #include "EmsUUtil.h"
 
 #include <QFileInfo>
@@ -58,24 +59,9 @@ TfmEmsImpFromOrmaCmm::TfmEmsImpFromOrmaCmm(QWidget *parent)
 {
     setObjectName(QStringLiteral("fmEmsImpFromOrmaCmm"));
     SetCaption(QStringLiteral("Importa Punteggi Valutazione da Orma commisisoni"));
-    auto *year = new QHBoxLayout;
-    laConchigliaAnno = new QLabel(QStringLiteral("Anno da importare: "), paClient);
-    laConchigliaAnno->setObjectName(QStringLiteral("laConchigliaAnno"));
-    laConcAnno = new QLabel(paClient);
-    laConcAnno->setObjectName(QStringLiteral("laConcAnno"));
-    QFont bold = laConcAnno->font();
-    bold.setBold(true);
-    laConcAnno->setFont(bold);
-    year->addWidget(laConchigliaAnno);
-    year->addWidget(laConcAnno);
-    year->addStretch();
-    ClientLayout()->addLayout(year);
-    Label1 = new QLabel(QStringLiteral("Premi il pulsante OK per iniziare l'importazione dei "
-                                       "punteggi finali da Orma commisioni."),
-                        paClient);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setWordWrap(true);
-    ClientLayout()->addWidget(Label1);
+    EmsAddImportHeading(this, laConchigliaAnno, laConcAnno, Label1,
+                        QStringLiteral("Premi il pulsante OK per iniziare l'importazione dei "
+                                            "punteggi finali da Orma commisioni."));
     ClientLayout()->addStretch();
     resize(440, 170);
 }

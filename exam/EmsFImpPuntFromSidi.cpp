@@ -7,6 +7,7 @@
 #include "BrZip.h"
 #include "EmsUExamRule.h"
 #include "EmsUSidiFlow.h"
+#include "EmsUScoreImport.h"
 #include "EmsUUtil.h"
 
 #include <QCheckBox>
@@ -149,24 +150,9 @@ TfmEmsImpPuntFromSidi::TfmEmsImpPuntFromSidi(QWidget *parent)
 {
     setObjectName(QStringLiteral("fmEmsImpPuntFromSidi"));
     SetCaption(QStringLiteral("Importa Punteggi Valutazione da SIDI"));
-    auto *year = new QHBoxLayout;
-    laConchigliaAnno = new QLabel(QStringLiteral("Anno da importare: "), paClient);
-    laConchigliaAnno->setObjectName(QStringLiteral("laConchigliaAnno"));
-    laConcAnno = new QLabel(paClient);
-    laConcAnno->setObjectName(QStringLiteral("laConcAnno"));
-    QFont bold = laConcAnno->font();
-    bold.setBold(true);
-    laConcAnno->setFont(bold);
-    year->addWidget(laConchigliaAnno);
-    year->addWidget(laConcAnno);
-    year->addStretch();
-    ClientLayout()->addLayout(year);
-    Label1 = new QLabel(QStringLiteral("Premi il pulsante OK per iniziare l'importazione dei "
-                                       "punteggi finali da SIDI Commisioni Web"),
-                        paClient);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setWordWrap(true);
-    ClientLayout()->addWidget(Label1);
+    EmsAddImportHeading(this, laConchigliaAnno, laConcAnno, Label1,
+                        QStringLiteral("Premi il pulsante OK per iniziare l'importazione dei "
+                                            "punteggi finali da SIDI Commisioni Web"));
     chkimpcredform = new QCheckBox(
         QStringLiteral("Importa da commissioni Web la descrizione dei crediti formativi"),
         paClient);

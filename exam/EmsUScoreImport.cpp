@@ -2,10 +2,14 @@
 
 #include "BrExceptions.h"
 #include "BrSQLConnection.h"
+#include "BrForms.h"
 #include "BrTransaction.h"
 #include "BrWait.h"
 
 #include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -203,4 +207,25 @@ void TEmsWaitScope::Operation(int index, int count)
 void TEmsWaitScope::Step()
 {
     m_wait->StepProgressBar(1);
+}
+
+void EmsAddImportHeading(TfmBrDialog *dialog, QLabel *&yearCaption, QLabel *&year, QLabel *&prompt,
+                         const QString &promptText)
+{
+    auto *row = new QHBoxLayout;
+    yearCaption = new QLabel(QStringLiteral("Anno da importare: "), dialog->paClient);
+    yearCaption->setObjectName(QStringLiteral("laConchigliaAnno"));
+    year = new QLabel(dialog->paClient);
+    year->setObjectName(QStringLiteral("laConcAnno"));
+    QFont bold = year->font();
+    bold.setBold(true);
+    year->setFont(bold);
+    row->addWidget(yearCaption);
+    row->addWidget(year);
+    row->addStretch();
+    dialog->ClientLayout()->addLayout(row);
+    prompt = new QLabel(promptText, dialog->paClient);
+    prompt->setObjectName(QStringLiteral("Label1"));
+    prompt->setWordWrap(true);
+    dialog->ClientLayout()->addWidget(prompt);
 }

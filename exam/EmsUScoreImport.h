@@ -119,6 +119,13 @@ QString EmsNotImportedText(int count, const QString &tail = QString());
 // the folder when there is none.
 QString EmsFileInFolder(const QString &folder, const QString &name);
 
+class QLabel;
+class TfmBrDialog;
+// The heading of an import dialog: "Anno da importare: " with the year (bold) and the prompt
+// under it.
+void EmsAddImportHeading(TfmBrDialog *dialog, QLabel *&yearCaption, QLabel *&year, QLabel *&prompt,
+                         const QString &promptText);
+
 class TfmBrWait;
 // The progress window of one import run, released in every case.
 class TEmsWaitScope

@@ -2,6 +2,7 @@
 
 #include "BrApplication.h"
 #include "BrDataSet.h"
+#include "BrDateEdit.h"
 #include "BrDialogs.h"
 #include "BrExceptions.h"
 #include "BrIcons.h"
@@ -410,23 +411,10 @@ void TBrDBDateEdit::ShowCalendar()
 {
     if (isReadOnly())
         return;
-    auto *cal = new QCalendarWidget(this);
-    cal->setWindowFlags(Qt::Popup);
-    cal->setAttribute(Qt::WA_DeleteOnClose);
-    cal->setObjectName(QStringLiteral("BrCalendar"));
-    cal->setLocale(QLocale(QLocale::Italian));
-    cal->setFirstDayOfWeek(Qt::Monday);
-    cal->setGridVisible(true);
-    cal->setSelectedDate(Date().isValid() ? Date() : QDate::currentDate());
-    connect(cal, &QCalendarWidget::activated, this, [this, cal](const QDate &d) {
+    BrShowDateCalendar(this, Date(), [this](const QDate &d) {
         setText(d.toString(QStringLiteral("dd/MM/yyyy")));
         WriteValue(ValueOfText(text()));
-        cal->close();
-        setFocus();
     });
-    cal->move(mapToGlobal(QPoint(0, height())));
-    cal->show();
-    cal->setFocus();
 }
 
 // ---------------------------------------------------------------------------------------------

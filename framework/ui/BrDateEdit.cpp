@@ -49,20 +49,26 @@ void TBrDateEdit::ShowCalendar()
 {
     if (isReadOnly())
         return;
-    auto *cal = new QCalendarWidget(this);
+    BrShowDateCalendar(this, Date(), [this](const QDate &d) { SetDate(d); });
+}
+
+void BrShowDateCalendar(QWidget *edit, const QDate &date,
+                        const std::function<void(const QDate &)> &chosen)
+{
+    auto *cal = new QCalendarWidget(edit);
     cal->setWindowFlags(Qt::Popup);
     cal->setAttribute(Qt::WA_DeleteOnClose);
     cal->setObjectName(QStringLiteral("BrCalendar"));
     cal->setLocale(QLocale(QLocale::Italian));
     cal->setFirstDayOfWeek(Qt::Monday);
     cal->setGridVisible(true);
-    cal->setSelectedDate(Date().isValid() ? Date() : QDate::currentDate());
-    connect(cal, &QCalendarWidget::activated, this, [this, cal](const QDate &d) {
-        SetDate(d);
+    cal->setSelectedDate(date.isValid() ? date : QDate::currentDate());
+    QObject::connect(cal, &QCalendarWidget::activated, edit, [edit, cal, chosen](const QDate &d) {
+        chosen(d);
         cal->close();
-        setFocus();
+        edit->setFocus();
     });
-    cal->move(mapToGlobal(QPoint(0, height())));
+    cal->move(edit->mapToGlobal(QPoint(0, edit->height())));
     cal->show();
     cal->setFocus();
 }

@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QLineEdit>
 
+#include <functional>
+
 class QKeyEvent;
 
 // A date edit that belongs to no dataset: dd/MM/yyyy with a four-digit year whatever the
@@ -22,3 +24,9 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 };
+
+// The calendar of a date edit (F8 or its button), shown under the edit: Monday first, Italian
+// names, on the given date (today when invalid); a chosen day goes to chosen and the calendar
+// closes, giving the focus back to the edit.
+void BrShowDateCalendar(QWidget *edit, const QDate &date,
+                        const std::function<void(const QDate &)> &chosen);
