@@ -823,6 +823,7 @@ private slots:
             w->show();
             w->chkData->click();
             Type(w->deDataDiploma, QStringLiteral("15072027"));
+            w->chkImpEsiFin->setChecked(true); // the final position of the passed ones too
             dlg->Answers << mrYes << mrYes << mrOk;
             QTest::mouseClick(w->buOk, Qt::LeftButton);
             result = w->isVisible() ? -2 : w->result();
@@ -924,7 +925,19 @@ private slots:
             QVERIFY2(!flowCredits.contains(can), "a candidate twice in the credits flow");
             flowCredits.insert(can, f.at(8).toInt());
         }
-        QCOMPARE(int(flowCredits.size()), withCode);
+        // The pupils whose credits the checks refuse are listed instead (the demo's credits
+        // are not all within the ranges of the rule), each candidate in one place.
+        QSet<QString> refused;
+        for (const QString &l : std::as_const(rejected))
+            refused << l.section(QStringLiteral(" - "), 1).section(QLatin1Char(':'), 0, 0);
+        for (const TCand &k : std::as_const(cands)) {
+            if (k.SidiCode.isEmpty())
+                continue;
+            const bool inList = refused.contains(k.Surname + QLatin1Char(' ') + k.Name);
+            QVERIFY2(flowCredits.contains(k.Can) != inList,
+                     qPrintable(QStringLiteral("%1 %2").arg(k.Surname, k.Name)));
+        }
+        QVERIFY(!flowCredits.isEmpty());
     }
 
     // The season as a whole: per candidate, the outcome by the final-score rule, the printed
