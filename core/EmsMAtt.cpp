@@ -79,6 +79,8 @@ TdmEmsAtt::TdmEmsAtt(QObject *parent) : TdmBrAttivazioni(parent)
                               QStringLiteral("Integrazione dati candidati"),
                               QStringLiteral("TfmEmsImportCreFrm"), 17);
     xafImportCreFrm->ModalForm = true;
+    // It works on the candidates of the current year and seat.
+    xafImportCreFrm->BeforeExecute = ansMiss;
     xafExpDiscenda = AddForm(xpgDatiAlunn, QStringLiteral("xafExpDiscenda"), 30,
                              QStringLiteral("Esportazione risultati in Carriera"),
                              QStringLiteral("TfmEmsExpDiscenda"), 14);

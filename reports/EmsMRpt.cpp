@@ -1,5 +1,7 @@
 #include "EmsMRpt.h"
 
+#include "EmsUSQLRilevazione.h"
+
 #include "BrDBGrid.h"
 #include "BrExceptions.h"
 #include "BrGlobalVar.h"
@@ -397,6 +399,23 @@ TdmEmsRpt::TdmEmsRpt(QObject *owner) : QObject(owner)
     fddCand_xcls = reportDataSet(QStringLiteral("fddCand_xcls"), qquCand_xcls);
     fddAnaFoto = reportDataSet(QStringLiteral("fddAnaFoto"), qquAnaFoto);
 
+    for (const TEmsSurveyStatement &st : EmsSurveyStatements()) {
+        auto *q = new TEmsRptQuery(this, st.component);
+        m_survey << q;
+    }
+    qquRilevazioneSezC = SurveyQuery(QStringLiteral("qquRilevazioneSezC"));
+    fddRilevazioneSezA = reportDataSet(QStringLiteral("fddRilevazioneSezA"),
+                                       SurveyQuery(QStringLiteral("qquRilevazioneSezA")));
+    fddRilevazioneSezB = reportDataSet(QStringLiteral("fddRilevazioneSezB"),
+                                       SurveyQuery(QStringLiteral("qquRilevazioneSezB")));
+    fddRilevazioneSezC = reportDataSet(QStringLiteral("fddRilevazioneSezC"), qquRilevazioneSezC);
+    fddRilevazioneSezD = reportDataSet(QStringLiteral("fddRilevazioneSezD"),
+                                       SurveyQuery(QStringLiteral("qquRilevazioneSezD")));
+    fddRilevazioneSezE = reportDataSet(QStringLiteral("fddRilevazioneSezE"),
+                                       SurveyQuery(QStringLiteral("qquRilevazioneSezE")));
+    connect(qquRilevazioneSezC, &TBrDataSet::AfterScroll, this,
+            &TdmEmsRpt::qquRilevazioneSezCAfterScroll);
+
     connect(qcdCand, &TBrDataSet::AfterScroll, this, &TdmEmsRpt::CandAfterScroll);
     for (TBrDataSet *m : {static_cast<TBrDataSet *>(qquCand_DataEs), static_cast<TBrDataSet *>(qquCand_xCmm),
                           static_cast<TBrDataSet *>(qquCand_xcls)})
@@ -461,9 +480,20 @@ TBrfrDBDataSet *TdmEmsRpt::selectable(const QString &name, TBrDataSet *dataSet)
     return r;
 }
 
+TEmsRptQuery *TdmEmsRpt::SurveyQuery(const QString &component) const
+{
+    for (TEmsRptQuery *q : m_survey) {
+        if (q->Name.compare(component, Qt::CaseInsensitive) == 0)
+            return q;
+    }
+    return nullptr;
+}
+
 void TdmEmsRpt::DataModuleCreate()
 {
     for (TEmsRptQuery *q : std::as_const(m_all))
+        q->SetConnection(qqoBrGlobConn());
+    for (TEmsRptQuery *q : std::as_const(m_survey))
         q->SetConnection(qqoBrGlobConn());
     RefreshReportSQL();
 }
@@ -508,11 +538,15 @@ void TdmEmsRpt::RefreshReportSQL()
 {
     for (TEmsRptQuery *q : std::as_const(m_all))
         q->Close();
+    for (TEmsRptQuery *q : std::as_const(m_survey))
+        q->Close();
     m_lastCandidate = nullptr;
     // Without a school year (or a seat) the date and seat macros have no value: the statements
     // are left unset and a report asks for the year before it runs.
     if (!schoolYearSet() || !seatSet()) {
         for (TEmsRptQuery *q : std::as_const(m_all))
+            q->SetCommandText(QString());
+        for (TEmsRptQuery *q : std::as_const(m_survey))
             q->SetCommandText(QString());
         m_statementsSet = false;
         return;
@@ -524,7 +558,14 @@ void TdmEmsRpt::RefreshReportSQL()
                             qquCmmCan, qquAnaRes, qquPstIndDpl, qquCur, qquCurMat, qquTotCredito,
                             qquCand_xCmm, qquCmmPresidente, qquComsariCmm, qquCand_xcls})
         SetQuerySQL(q, Statement(q->Name), ftInteger);
+    RefreshSurveySQL();
     m_statementsSet = true;
+}
+
+void TdmEmsRpt::RefreshSurveySQL()
+{
+    for (const TEmsSurveyStatement &st : EmsSurveyStatements())
+        SetQuerySQL(SurveyQuery(st.component), st.statement, st.type);
 }
 
 void TdmEmsRpt::PrepareReportDataSets()
@@ -546,6 +587,8 @@ void TdmEmsRpt::PrepareReportDataSets()
 void TdmEmsRpt::CloseReportDataSets()
 {
     for (TEmsRptQuery *q : std::as_const(m_all))
+        q->Close();
+    for (TEmsRptQuery *q : std::as_const(m_survey))
         q->Close();
     m_lastCandidate = nullptr;
 }
@@ -647,6 +690,13 @@ void TdmEmsRpt::qquANAAfterScroll()
 void TdmEmsRpt::qquAnaSitAfterScroll()
 {
     PushMasterKey(qquAnaSit, qquSitDeb, QStringLiteral("isitid"));
+}
+
+void TdmEmsRpt::qquRilevazioneSezCAfterScroll()
+{
+    for (int n = 2; n <= 15; ++n)
+        PushMasterKey(qquRilevazioneSezC, SurveyQuery(QStringLiteral("qquRilevazioneSezC_%1").arg(n)),
+                      QStringLiteral("sCmmCodMecc"));
 }
 
 void TdmEmsRpt::qquComsariCmmBeforeOpen()

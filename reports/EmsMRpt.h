@@ -87,6 +87,17 @@ public:
         *fddCmmAnaMat, *fddCand_DataEs, *fddCmmCan, *fddAnaRes, *fddPstIndDpl, *fddCur,
         *fddCurMat, *fddCand_xCmm, *fddSitDeb, *fddComsariCmm, *fddCand_xcls, *fddAnaFoto;
 
+    // The statistical survey: the queries of sections A to E (qquRilevazioneSezA ...
+    // qquRilevazioneSezE_3, in the order they are set) and the report datasets of the sections.
+    QList<TEmsRptQuery *> SurveyDataSets() const { return m_survey; }
+    TEmsRptQuery *SurveyQuery(const QString &component) const;
+    TEmsRptQuery *qquRilevazioneSezC;
+    TfrDBDataSet *fddRilevazioneSezA, *fddRilevazioneSezB, *fddRilevazioneSezC, *fddRilevazioneSezD,
+        *fddRilevazioneSezE;
+    // Sets every survey statement for the current year and seat (the last step of
+    // RefreshReportSQL).
+    void RefreshSurveySQL();
+
     // The masters, then the report queries, in component order.
     QList<TEmsRptQuery *> DataSets() const { return m_all; }
     // The statements as they are set (for the column checks).
@@ -110,8 +121,11 @@ private:
     void qquANAAfterScroll();
     void qquAnaSitAfterScroll();
     void qquComsariCmmBeforeOpen();
+    // Pushes the row's commission code into the numbered section C queries.
+    void qquRilevazioneSezCAfterScroll();
 
     QList<TEmsRptQuery *> m_all;
+    QList<TEmsRptQuery *> m_survey;
     bool m_statementsSet = false;
     TBrDataSet *m_lastCandidate = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "BrSQLConnection.h"
 #include "EmsMRpt.h"
 #include "EmsUExamRule.h"
+#include "TdruFrFunction.h"
 
 TEmsFunctionLibrary::TEmsFunctionLibrary() : m_query(new TBrQueryCollection)
 {
@@ -159,9 +160,11 @@ void RegisterEmsReportLibraries()
 {
     frRegisterFunctionLibrary(QStringLiteral("TEmsFunctionLibrary"),
                               [] { return std::make_unique<TEmsFunctionLibrary>(); });
+    RegisterTdrReportLibrary();
 }
 
 void UnRegisterEmsReportLibraries()
 {
     frUnRegisterFunctionLibrary(QStringLiteral("TEmsFunctionLibrary"));
+    UnRegisterTdrReportLibrary();
 }

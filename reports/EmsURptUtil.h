@@ -27,6 +27,7 @@ private:
     TBrQueryCollection *m_query;
 };
 
-// Registers the report-function libraries of the reports with the report engine (program start).
+// Registers the report-function libraries of the reports (the candidates' scores and credits,
+// the legal wordings) with the report engine (program start).
 void RegisterEmsReportLibraries();
 void UnRegisterEmsReportLibraries();

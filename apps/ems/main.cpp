@@ -4,6 +4,7 @@
 #include "BrGuiServices.h"
 #include "EmsCoreRegistry.h"
 #include "EmsExamRegistry.h"
+#include "EmsFExpDiscenda.h"
 #include "EmsFMain.h"
 #include "EmsMAtt.h"
 #include "EmsMConn.h"
@@ -29,6 +30,9 @@ int main(int argc, char **argv)
     dmEmsParams = new TdmEmsParams(&app);
     dmEmsAtt = new TdmEmsAtt(&app);
     fmEmsMain = new TfmEmsMain;
+    // One career-export wizard made at start-up and kept hidden until the end.
+    fmEmsExpDiscenda = new TfmEmsExpDiscenda;
+    fmEmsExpDiscenda->EnsureCreated();
     EmsSetupReports(fmEmsMain, dmEmsAtt);
     fmEmsMain->setAttribute(Qt::WA_DeleteOnClose, false);
     fmEmsMain->resize(1100, 720);
@@ -38,6 +42,8 @@ int main(int argc, char **argv)
     // The first activation logs in; without a window manager to activate the window, start it.
     QTimer::singleShot(0, fmEmsMain, [] { fmEmsMain->FormActivate(); });
     const int rc = app.exec();
+    delete fmEmsExpDiscenda;
+    fmEmsExpDiscenda = nullptr;
     delete fmEmsMain;
     fmEmsMain = nullptr;
     return rc;

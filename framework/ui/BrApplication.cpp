@@ -68,6 +68,11 @@ void BrSetModalHook(TBrModalHook hook)
     modalHook() = std::move(hook);
 }
 
+bool BrModalHookInstalled()
+{
+    return bool(modalHook());
+}
+
 int BrExecModal(QDialog *dialog)
 {
     if (modalHook()) {

@@ -25,6 +25,8 @@ class QDialog;
 int BrExecModal(QDialog *dialog);
 using TBrModalHook = std::function<int(QDialog *dialog)>;
 void BrSetModalHook(TBrModalHook hook);
+// True while a test's hook answers the modal dialogs.
+bool BrModalHookInstalled();
 
 // Runs an action of the user interface; an exception is shown, not propagated. False when the
 // action raised.

@@ -268,6 +268,13 @@ private slots:
         QVERIFY(!allow);
         QCOMPARE(dialogs->LastText(), message);
         QCOMPARE(dialogs->Messages.last().Kind, mtWarning);
+        // The candidate-data completion needs them as well.
+        dialogs->Messages.clear();
+        allow = true;
+        QVERIFY(dmEmsAtt->xafImportCreFrm->BeforeExecute);
+        dmEmsAtt->xafImportCreFrm->BeforeExecute(dmEmsAtt->xafImportCreFrm, allow);
+        QVERIFY(!allow);
+        QCOMPARE(dialogs->LastText(), message);
     }
 
     void windowsOpenOnceAndSideBySide()

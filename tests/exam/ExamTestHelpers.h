@@ -4,10 +4,13 @@
 // changing shared rows and putting them back (EmsTest::KeepRows keeps whole rows).
 #include "BrDBControls.h"
 #include "BrSQLConnection.h"
+#include "BrWait.h"
 #include "EmsFCurricoli.h"
 #include "EmsTestGui.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QTest>
@@ -57,5 +60,41 @@ inline void ChooseYear(TfmEmsCurricoli &w, int ansId)
     c->ExecSQL(change, params);
     return qScopeGuard([c, undo, params] { c->ExecSQL(undo, params); });
 }
+
+// Watches the progress windows that open while it lives: what each showed when it was shown
+// and what it showed when it went away.
+class TWaitWatcher : public QObject
+{
+public:
+    struct Seen
+    {
+        QString Title;
+        int Maximum = 0;
+        int Position = 0;
+        QString Operation;
+    };
+    QList<Seen> Windows;
+    // When set, a picture of each window as it goes away (<name>-<n>).
+    QString PictureName;
+
+    TWaitWatcher() { qApp->installEventFilter(this); }
+    ~TWaitWatcher() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        auto *w = qobject_cast<TfmBrWait *>(o);
+        if (w && e->type() == QEvent::Show)
+            Windows << Seen{w->Titolo(), w->Maximum(), w->Position(), w->Operazione()};
+        else if (w && e->type() == QEvent::Hide && !Windows.isEmpty()) {
+            Windows.last().Position = w->Position();
+            Windows.last().Maximum = w->Maximum();
+            Windows.last().Operation = w->Operazione();
+            if (!PictureName.isEmpty())
+                EmsTest::Picture(w, PictureName + QLatin1Char('-') + QString::number(Windows.size()),
+                                 false);
+        }
+        return false;
+    }
+};
 
 } // namespace ExamTest

@@ -17,15 +17,9 @@ namespace {
 // The windows of the catalogue that are not built yet: class name and caption. A window that
 // gets built leaves this list (and the README's list) and is registered instead.
 const QList<QPair<QString, QString>> kNotBuilt = {
-    {"TfmEmsDataReplace", "Sostituzione di un dato"},
-    {"TfmEmsOrario", "Diario colloqui"},
-    {"TfmEmsAssNrDiploma", "Assegnazione numero diploma"},
     {"TfmEmsCommissioni", "Commissioni: Configurazione"},
     {"TfmEmsCommissioni", "Commissioni: Candidati"},
     {"TfmEmsCommissioni", "Commissioni: Commissari"},
-    {"TfmEmsWizSelCand", "Selezione candidati"},
-    {"TfmEmsImportCreFrm", "Integrazione dati candidati"},
-    {"TfmEmsExpDiscenda", "Esportazione risultati in Carriera"},
     {"TfmEmsImpFromOrmaCmm", "Importazione da Orma commissioni"},
     {"TfmEmsImpPuntFromSidi", "Importazione da SIDI Commissioni web"},
     {"TfmEmsConchigliaImport", "Importazione punteggi da conchiglia"},

@@ -114,7 +114,8 @@ private slots:
             if (!n.Folder)
                 names << QStringLiteral("%1 %2").arg(n.Id).arg(n.Desc);
         QCOMPARE(names, (QStringList{"9050 Certificato del candidato", "9051 Elenco delle commissioni",
-                                     "9057 Elenco dei candidati per classe", "9052 Lettera al commissario"}));
+                                     "9057 Elenco dei candidati per classe",
+                                     "9060 Rilevazione statistica degli esiti", "9052 Lettera al commissario"}));
     }
 
     void certificate()

@@ -73,6 +73,9 @@ VALUES (9050, 'EMS', 9000, 'Certificato del candidato', 0, 1, '<report title="Ce
       <text left="100" top="31" width="74" height="6" align="center" italic="true">[Presidente: Cognome Nome]</text>
       <line x1="108" y1="44" x2="166" y2="44" penWidth="0.2"/>
     </band>
+    <band height="12">
+      <text left="0" top="2" width="174" height="5" size="8" italic="true" stretch="true">[DicituraL183_2011_Art15()]</text>
+    </band>
   </master>
 </report>
 ');
@@ -216,3 +219,142 @@ WHERE A.iAnaId IN (SELECT FIRST 3 S.iAnaId FROM TCan_Candidati C
                    WHERE C.dStart = '2026-09-01' AND K.iDwgId = 1
                    ORDER BY P.sAnaCognomeNomeIdx);
 COMMIT;
+
+INSERT INTO TYRpt_Report (iYRptId, sYRptCodAppl, iYRptIdParent, sYRptDesc, lYRptFolder, iYRptOrdine,
+                          bYRptTemplate)
+VALUES (9060, 'EMS', 9001, 'Rilevazione statistica degli esiti', 0, 3, '<report title="Rilevazione statistica degli esiti" margins="15 15 15 15">
+  <pageHeader height="12">
+    <text left="0" top="0" width="120" height="5" size="9" bold="true">[Istituto: nome]</text>
+    <text left="120" top="0" width="60" height="5" size="9" align="right">Esami di Stato [Anno scolastico]</text>
+    <line x1="0" y1="7" x2="180" y2="7" penWidth="0.3"/>
+  </pageHeader>
+  <pageFooter height="6">
+    <text left="0" top="0" width="180" height="5" size="7" align="right">Pagina [PAGE#] di [TOTALPAGES]</text>
+  </pageFooter>
+  <title height="71">
+    <text left="0" top="0" width="180" height="9" size="14" bold="true" align="center" font="DejaVu Serif">Rilevazione statistica degli esiti</text>
+    <text left="0" top="12" width="118" height="6" bold="true">A. Scrutinati e ammessi</text>
+    <text left="120" top="12" width="28" height="5" size="8" bold="true" align="right">MF</text>
+    <text left="150" top="12" width="28" height="5" size="8" bold="true" align="right">F</text>
+    <text left="2" top="18" width="116" height="5" size="8">Alunni scrutinati del quinto anno</text>
+    <text left="120" top="18" width="28" height="5" size="8" align="right">[dmEmsRpt.fddRilevazioneSezA.SezA_ScrutinatiMF]</text>
+    <text left="150" top="18" width="28" height="5" size="8" align="right">[dmEmsRpt.fddRilevazioneSezA.SezA_ScrutinatiF]</text>
+    <text left="2" top="23" width="116" height="5" size="8">Interni ammessi</text>
+    <text left="120" top="23" width="28" height="5" size="8" align="right">[dmEmsRpt.fddRilevazioneSezA.SezA_Interni_AmmessiMF]</text>
+    <text left="150" top="23" width="28" height="5" size="8" align="right">[dmEmsRpt.fddRilevazioneSezA.SezA_Interni_AmmessiF]</text>
+    <text left="2" top="28" width="116" height="5" size="8">Interni ammessi per merito</text>
+    <text left="120" top="28" width="28" height="5" size="8" align="right">[dmEmsRpt.fddRilevazioneSezA.SezA_Interni_AmmMeritoMF]</text>
+    <text left="150" top="28" width="28" height="5" size="8" align="right">[dmEmsRpt.fddRilevazioneSezA.SezA_Interni_AmmMeritoF]</text>
+    <text left="2" top="33" width="116" height="5" size="8">Esterni ammessi con esame preliminare superato</text>
+    <text left="120" top="33" width="28" height="5" size="8" align="right">[dmEmsRpt.fddRilevazioneSezA.SezA_Esterni_AmmSupEsPrelMF]</text>
+    <text left="150" top="33" width="28" height="5" size="8" align="right">[dmEmsRpt.fddRilevazioneSezA.SezA_Esterni_AmmSupEsPrelF]</text>
+    <text left="2" top="38" width="116" height="5" size="8">Esterni ammessi senza esame preliminare</text>
+    <text left="120" top="38" width="28" height="5" size="8" align="right">[dmEmsRpt.fddRilevazioneSezA.SezA_Esterni_AmmSenza_EsPrelMF]</text>
+    <text left="150" top="38" width="28" height="5" size="8" align="right">[dmEmsRpt.fddRilevazioneSezA.SezA_Esterni_AmmSenza_EsPrelF]</text>
+    <text left="0" top="46" width="118" height="6" bold="true">B. Candidati</text>
+    <text left="120" top="46" width="28" height="5" size="8" bold="true" align="right">MF</text>
+    <text left="150" top="46" width="28" height="5" size="8" bold="true" align="right">F</text>
+    <text left="2" top="52" width="116" height="5" size="8">Interni</text>
+    <text left="120" top="52" width="28" height="5" size="8" align="right">[dmEmsRpt.fddRilevazioneSezB.SezB_InterniMF]</text>
+    <text left="150" top="52" width="28" height="5" size="8" align="right">[dmEmsRpt.fddRilevazioneSezB.SezB_InterniF]</text>
+    <text left="2" top="57" width="116" height="5" size="8">Esterni</text>
+    <text left="120" top="57" width="28" height="5" size="8" align="right">[dmEmsRpt.fddRilevazioneSezB.SezB_EsterniMF]</text>
+    <text left="150" top="57" width="28" height="5" size="8" align="right">[dmEmsRpt.fddRilevazioneSezB.SezB_EsterniF]</text>
+    <text left="2" top="62" width="116" height="5" size="8">Totale</text>
+    <text left="120" top="62" width="28" height="5" size="8" align="right">[dmEmsRpt.fddRilevazioneSezB.SezB_TotaleMF]</text>
+    <text left="150" top="62" width="28" height="5" size="8" align="right">[dmEmsRpt.fddRilevazioneSezB.SezB_TotaleF]</text>
+  </title>
+  <master dataset="dmEmsRpt.fddRilevazioneSezC" height="86">
+    <text left="0" top="0" width="118" height="6" bold="true">C. Esiti - commissioni [fddRilevazioneSezC.SCMMCODMECC]</text>
+    <text left="2" top="7" width="116" height="5" size="8">Interni esaminati</text>
+    <text left="120" top="7" width="28" height="5" size="8" align="right">[dmEmsRpt.fddRilevazioneSezC.SezC_IntEsaminatiMF]</text>
+    <text left="150" top="7" width="28" height="5" size="8" align="right">[dmEmsRpt.fddRilevazioneSezC.SezC_IntEsaminatiF]</text>
+    <text left="2" top="12" width="116" height="5" size="8">Interni diplomati</text>
+    <text left="120" top="12" width="28" height="5" size="8" align="right">[dmEmsRpt.fddRilevazioneSezC.SezC_IntDiplomatiMF]</text>
+    <text left="150" top="12" width="28" height="5" size="8" align="right">[dmEmsRpt.fddRilevazioneSezC.SezC_IntDiplomatiF]</text>
+    <text left="2" top="17" width="116" height="5" size="8">Esterni esaminati</text>
+    <text left="120" top="17" width="28" height="5" size="8" align="right">[dmEmsRpt.fddRilevazioneSezC.SezC_EstEsaminatiMF]</text>
+    <text left="150" top="17" width="28" height="5" size="8" align="right">[dmEmsRpt.fddRilevazioneSezC.SezC_EstEsaminatiF]</text>
+    <text left="2" top="22" width="116" height="5" size="8">Esterni diplomati</text>
+    <text left="120" top="22" width="28" height="5" size="8" align="right">[dmEmsRpt.fddRilevazioneSezC.SezC_EstDiplomatiMF]</text>
+    <text left="150" top="22" width="28" height="5" size="8" align="right">[dmEmsRpt.fddRilevazioneSezC.SezC_EstDiplomatiF]</text>
+    <text left="2" top="27" width="116" height="5" size="8">Totale esaminati</text>
+    <text left="120" top="27" width="28" height="5" size="8" align="right">[dmEmsRpt.qquRilevazioneSezC_2.SezC_TotEsaminatiMF]</text>
+    <text left="150" top="27" width="28" height="5" size="8" align="right">[dmEmsRpt.qquRilevazioneSezC_2.SezC_TotEsaminatiF]</text>
+    <text left="2" top="32" width="116" height="5" size="8">Totale diplomati</text>
+    <text left="120" top="32" width="28" height="5" size="8" align="right">[dmEmsRpt.qquRilevazioneSezC_2.SezC_TotDiplomatiMF]</text>
+    <text left="150" top="32" width="28" height="5" size="8" align="right">[dmEmsRpt.qquRilevazioneSezC_2.SezC_TotDiplomatiF]</text>
+    <text left="2" top="37" width="116" height="5" size="8">Stranieri diplomati (codice)</text>
+    <text left="120" top="37" width="28" height="5" size="8" align="right">[dmEmsRpt.qquRilevazioneSezC_3.SezC_StranieriDiplomatiMF]</text>
+    <text left="150" top="37" width="28" height="5" size="8" align="right">[dmEmsRpt.qquRilevazioneSezC_3.SezC_StranieriDiplomatiF]</text>
+    <text left="2" top="42" width="116" height="5" size="8">Serali diplomati (codice)</text>
+    <text left="120" top="42" width="28" height="5" size="8" align="right">[dmEmsRpt.qquRilevazioneSezC_3.SezC_SeraliDiplomatiMF]</text>
+    <text left="150" top="42" width="28" height="5" size="8" align="right">[dmEmsRpt.qquRilevazioneSezC_3.SezC_SeraliDiplomatiF]</text>
+    <text left="2" top="47" width="116" height="5" size="8">Diplomati con 60</text>
+    <text left="120" top="47" width="28" height="5" size="8" align="right">[dmEmsRpt.qquRilevazioneSezC_4.SezC_TotPun60MF]</text>
+    <text left="150" top="47" width="28" height="5" size="8" align="right">[dmEmsRpt.qquRilevazioneSezC_4.SezC_TotPun60F]</text>
+    <text left="2" top="52" width="116" height="5" size="8">Diplomati da 61 a 69</text>
+    <text left="120" top="52" width="28" height="5" size="8" align="right">[dmEmsRpt.qquRilevazioneSezC_5.SezC_TotPun61_69MF]</text>
+    <text left="150" top="52" width="28" height="5" size="8" align="right">[dmEmsRpt.qquRilevazioneSezC_5.SezC_TotPun61_69F]</text>
+    <text left="2" top="57" width="116" height="5" size="8">Diplomati da 70 a 79</text>
+    <text left="120" top="57" width="28" height="5" size="8" align="right">[dmEmsRpt.qquRilevazioneSezC_7.SezC_TotPun70_79MF]</text>
+    <text left="150" top="57" width="28" height="5" size="8" align="right">[dmEmsRpt.qquRilevazioneSezC_7.SezC_TotPun70_79F]</text>
+    <text left="2" top="62" width="116" height="5" size="8">Diplomati da 80 a 89</text>
+    <text left="120" top="62" width="28" height="5" size="8" align="right">[dmEmsRpt.qquRilevazioneSezC_9.SezC_TotPun80_89MF]</text>
+    <text left="150" top="62" width="28" height="5" size="8" align="right">[dmEmsRpt.qquRilevazioneSezC_9.SezC_TotPun80_89F]</text>
+    <text left="2" top="67" width="116" height="5" size="8">Diplomati da 90 a 99</text>
+    <text left="120" top="67" width="28" height="5" size="8" align="right">[dmEmsRpt.qquRilevazioneSezC_11.SezC_TotPun90_99MF]</text>
+    <text left="150" top="67" width="28" height="5" size="8" align="right">[dmEmsRpt.qquRilevazioneSezC_11.SezC_TotPun90_99F]</text>
+    <text left="2" top="72" width="116" height="5" size="8">Diplomati con 100</text>
+    <text left="120" top="72" width="28" height="5" size="8" align="right">[dmEmsRpt.qquRilevazioneSezC_13.SezC_TotPun100MF]</text>
+    <text left="150" top="72" width="28" height="5" size="8" align="right">[dmEmsRpt.qquRilevazioneSezC_13.SezC_TotPun100F]</text>
+    <text left="2" top="77" width="116" height="5" size="8">Diplomati con lode</text>
+    <text left="120" top="77" width="28" height="5" size="8" align="right">[dmEmsRpt.qquRilevazioneSezC_14.SezC_TotLodeMF]</text>
+    <text left="150" top="77" width="28" height="5" size="8" align="right">[dmEmsRpt.qquRilevazioneSezC_14.SezC_TotLodeF]</text>
+  </master>
+  <summary height="77">
+    <text left="0" top="0" width="118" height="6" bold="true">D. Diplomati per anno di nascita</text>
+    <text left="120" top="0" width="28" height="5" size="8" bold="true" align="right">MF</text>
+    <text left="150" top="0" width="28" height="5" size="8" bold="true" align="right">F</text>
+    <text left="2" top="6" width="116" height="5" size="8">Interni nati prima del 1983</text>
+    <text left="120" top="6" width="28" height="5" size="8" align="right">[dmEmsRpt.fddRilevazioneSezD.SezD_IntPrima83MF]</text>
+    <text left="150" top="6" width="28" height="5" size="8" align="right">[dmEmsRpt.fddRilevazioneSezD.SezD_IntPrima83F]</text>
+    <text left="2" top="11" width="116" height="5" size="8">Interni nati dopo il 1989</text>
+    <text left="120" top="11" width="28" height="5" size="8" align="right">[dmEmsRpt.qquRilevazioneSezD_5.SezD_IntDopo89MF]</text>
+    <text left="150" top="11" width="28" height="5" size="8" align="right">[dmEmsRpt.qquRilevazioneSezD_5.SezD_IntDopo89F]</text>
+    <text left="2" top="16" width="116" height="5" size="8">Esterni nati dopo il 1989</text>
+    <text left="120" top="16" width="28" height="5" size="8" align="right">[dmEmsRpt.qquRilevazioneSezD_5.SezD_EstDopo89MF]</text>
+    <text left="150" top="16" width="28" height="5" size="8" align="right">[dmEmsRpt.qquRilevazioneSezD_5.SezD_EstDopo89F]</text>
+    <text left="2" top="21" width="116" height="5" size="8">Interni, totale</text>
+    <text left="120" top="21" width="28" height="5" size="8" align="right">[dmEmsRpt.qquRilevazioneSezD_5.SezD_IntTotMF]</text>
+    <text left="150" top="21" width="28" height="5" size="8" align="right">[dmEmsRpt.qquRilevazioneSezD_5.SezD_IntTotF]</text>
+    <text left="2" top="26" width="116" height="5" size="8">Esterni, totale</text>
+    <text left="120" top="26" width="28" height="5" size="8" align="right">[dmEmsRpt.qquRilevazioneSezD_5.SezD_EstTotMF]</text>
+    <text left="150" top="26" width="28" height="5" size="8" align="right">[dmEmsRpt.qquRilevazioneSezD_5.SezD_EstTotF]</text>
+    <text left="0" top="34" width="118" height="6" bold="true">E. Diplomati con cittadinanza non italiana</text>
+    <text left="120" top="34" width="28" height="5" size="8" bold="true" align="right">MF</text>
+    <text left="150" top="34" width="28" height="5" size="8" bold="true" align="right">F</text>
+    <text left="2" top="40" width="116" height="5" size="8">Cittadinanza non italiana</text>
+    <text left="120" top="40" width="28" height="5" size="8" align="right">[dmEmsRpt.fddRilevazioneSezE.SezE_DipNonItaMF]</text>
+    <text left="150" top="40" width="28" height="5" size="8" align="right">[dmEmsRpt.fddRilevazioneSezE.SezE_DipNonItaF]</text>
+    <text left="2" top="45" width="116" height="5" size="8">Cittadinanza di un paese UE</text>
+    <text left="120" top="45" width="28" height="5" size="8" align="right">[dmEmsRpt.fddRilevazioneSezE.SezE_DipUEMF]</text>
+    <text left="150" top="45" width="28" height="5" size="8" align="right">[dmEmsRpt.fddRilevazioneSezE.SezE_DipUEF]</text>
+    <text left="2" top="50" width="116" height="5" size="8">Cittadinanza di un paese non UE</text>
+    <text left="120" top="50" width="28" height="5" size="8" align="right">[dmEmsRpt.fddRilevazioneSezE.SezE_DipNONUEMF]</text>
+    <text left="150" top="50" width="28" height="5" size="8" align="right">[dmEmsRpt.fddRilevazioneSezE.SezE_DipNONUEF]</text>
+    <text left="2" top="55" width="116" height="5" size="8">Albania</text>
+    <text left="120" top="55" width="28" height="5" size="8" align="right">[dmEmsRpt.qquRilevazioneSezE_2.SezE_DipALBANIAMF]</text>
+    <text left="150" top="55" width="28" height="5" size="8" align="right">[dmEmsRpt.qquRilevazioneSezE_2.SezE_DipALBANIAF]</text>
+    <text left="2" top="60" width="116" height="5" size="8">Marocco</text>
+    <text left="120" top="60" width="28" height="5" size="8" align="right">[dmEmsRpt.qquRilevazioneSezE_2.SezE_DipMAROCCOMF]</text>
+    <text left="150" top="60" width="28" height="5" size="8" align="right">[dmEmsRpt.qquRilevazioneSezE_2.SezE_DipMAROCCOF]</text>
+    <text left="2" top="65" width="116" height="5" size="8">Romania</text>
+    <text left="120" top="65" width="28" height="5" size="8" align="right">[dmEmsRpt.qquRilevazioneSezE_2.SezE_DipROMANIAMF]</text>
+    <text left="150" top="65" width="28" height="5" size="8" align="right">[dmEmsRpt.qquRilevazioneSezE_2.SezE_DipROMANIAF]</text>
+    <text left="2" top="70" width="116" height="5" size="8">Cina</text>
+    <text left="120" top="70" width="28" height="5" size="8" align="right">[dmEmsRpt.qquRilevazioneSezE_3.SezE_DipCINAMF]</text>
+    <text left="150" top="70" width="28" height="5" size="8" align="right">[dmEmsRpt.qquRilevazioneSezE_3.SezE_DipCINAF]</text>
+  </summary>
+</report>
+');
