@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSqlError>
 #include <QSqlRecord>
 
 #include <cstdio>
@@ -35,8 +36,8 @@ struct TRaw
         for (const QVariant &v : values)
             q.addBindValue(v);
         if (!q.exec())
-            std::fprintf(stderr, "raw statement failed: %s\n%s\n",
-                         qPrintable(q.lastError().text()), qPrintable(sql.left(200)));
+            std::fprintf(stderr, "raw statement failed: %s\n%s\n", qPrintable(q.lastError().text()),
+                         qPrintable(sql.left(200)));
         return q;
     }
     // Fetches every row of a statement; the number of rows.
@@ -215,8 +216,7 @@ int main(int argc, char **argv)
         while (q.next() && chosen.size() < classes)
             chosen.append({q.value(0).toInt(), int(chosen.size() % 2)});
     }
-    std::printf("Season of %d final-year classes on %s\n", int(chosen.size()),
-                qPrintable(file));
+    std::printf("Season of %d final-year classes on %s\n", int(chosen.size()), qPrintable(file));
 
     tst_EmsSeason season;
     season.DatabaseFile = scenarioFile;
@@ -258,8 +258,8 @@ int main(int argc, char **argv)
     QMap<QString, qint64> windows;
     QStringList order;
     for (const auto &[step, ms] : std::as_const(season.Times)) {
-        const QString k = step.startsWith(QLatin1String("import")) ? QStringLiteral("importScores")
-                                                                   : step;
+        const QString k =
+            step.startsWith(QLatin1String("import")) ? QStringLiteral("importScores") : step;
         if (!windows.contains(k))
             order << k;
         windows[k] += ms;

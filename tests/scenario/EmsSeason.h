@@ -99,6 +99,14 @@
 using ExamTest::Int;
 using ExamTest::Type;
 
+// Skips the running step with the reason when it is not empty.
+#define EMS_SEASON_NEEDS(reason)                                                                   \
+    do {                                                                                           \
+        const QString why_ = (reason);                                                             \
+        if (!why_.isEmpty())                                                                       \
+            QSKIP(qPrintable(why_));                                                               \
+    } while (false)
+
 namespace {
 const QString kStart = QStringLiteral("2026-09-01");
 const QString kMecc = QStringLiteral("MIIS01200T");
@@ -139,13 +147,14 @@ private:
         int W1 = 0, W2 = 0, Coll = 0, Bonus = 0;
         int Expected() const { return W1 + W2 + Coll + Bonus + Credits; }
     };
-    QList<TCand> cands;          // every candidate of the season, in id order
-    QList<int> cmmIds = {0, 0};  // the commissions made
-    QHash<int, int> printed;     // candidate -> final score on its certificate
-    QHash<int, int> listed;      // candidate -> final score on its class list
-    QHash<int, int> flowTotal;   // candidate -> total of its evaluation record
-    QHash<int, int> flowCredits; // candidate -> credits of its credits record
-    QStringList rejected;        // lines of the evaluation flow's rejected data
+    QList<TCand> cands;                // every candidate of the season, in id order
+    QList<int> cmmIds = {0, 0};        // the commissions made
+    bool imported[2] = {false, false}; // each commission's scores imported
+    QHash<int, int> printed;           // candidate -> final score on its certificate
+    QHash<int, int> listed;            // candidate -> final score on its class list
+    QHash<int, int> flowTotal;         // candidate -> total of its evaluation record
+    QHash<int, int> flowCredits;       // candidate -> credits of its credits record
+    QStringList rejected;              // lines of the evaluation flow's rejected data
     QString dbPath;
 
     QElapsedTimer clock;
@@ -244,15 +253,27 @@ private:
         QVERIFY2(std::max(0, score(k.Can, 6)) == k.Bonus, qPrintable(who));
         QVERIFY2(EmsFinalScore(k.Can) == k.Expected(), qPrintable(who));
     }
-    void requireCandidates()
+    // What a step needs and has not got, as the reason to skip it (empty: all there).
+    QString missingCandidates() const
     {
-        if (cands.isEmpty())
-            QSKIP("no candidates: the selection step did not run");
+        return cands.isEmpty() ? QStringLiteral("no candidates: the selection step did not run")
+                               : QString();
     }
-    void requireCommissions()
+    QString missingCommissions() const
     {
-        if (!cmmIds.at(0) || !cmmIds.at(1))
-            QSKIP("no commissions: the commissions step did not run");
+        if (!missingCandidates().isEmpty())
+            return missingCandidates();
+        return !cmmIds.at(0) || !cmmIds.at(1)
+                   ? QStringLiteral("no commissions: the commissions step did not run")
+                   : QString();
+    }
+    QString missingScores() const
+    {
+        if (!missingCandidates().isEmpty())
+            return missingCandidates();
+        return !imported[0] || !imported[1]
+                   ? QStringLiteral("no scores: the score imports did not run")
+                   : QString();
     }
 
 private slots:
@@ -389,7 +410,7 @@ private slots:
     // numbers.
     void configureCommissions()
     {
-        requireCandidates();
+        EMS_SEASON_NEEDS(missingCandidates());
 #ifdef EMS_HAS_COMMISSIONS
         auto w = std::make_unique<TfmEmsCommissioni>();
         w->show();
@@ -420,13 +441,12 @@ private slots:
             for (const auto &[clsId, cmm] : std::as_const(Classes)) {
                 if (cmm != n)
                     continue;
-                const int plan = count(
-                    QStringLiteral("SELECT FIRST 1 iClsPstId FROM TClsPst WHERE iClsId = :k"),
-                    key(clsId));
+                const int plan =
+                    count(QStringLiteral("SELECT FIRST 1 iClsPstId FROM TClsPst WHERE iClsId = :k"),
+                          key(clsId));
                 QVERIFY(cls->xacInsert->Execute());
                 QVERIFY(cls->xelClasse->SetKeyValue(plan));
-                Type(cls->xdeICMMCLSPSTINT,
-                     QString::number(ofCommission(n).size()));
+                Type(cls->xdeICMMCLSPSTINT, QString::number(ofCommission(n).size()));
                 QVERIFY2(cls->xacPost->Execute(), qPrintable(dlg->LastText()));
                 QVERIFY2(dlg->Messages.isEmpty(), qPrintable(dlg->LastText()));
             }
@@ -488,7 +508,7 @@ private slots:
     // "Riempimento automatico" of the oral-exam timetable for both commissions.
     void fillTimetable()
     {
-        requireCommissions();
+        EMS_SEASON_NEEDS(missingCommissions());
 #ifdef EMS_HAS_TIMETABLE
         TfmEmsOrario w;
         w.show();
@@ -532,7 +552,7 @@ private slots:
     // "Import da Commissione": the first commission's scores from its data packets.
     void importCommissionPackets()
     {
-        requireCommissions();
+        EMS_SEASON_NEEDS(missingCommissions());
 #ifdef EMS_HAS_PACKET_IMPORT
         const QString dir = EmsTest::TempDir() + QStringLiteral("/commissione1");
         QDir().mkpath(dir);
@@ -552,12 +572,16 @@ private slots:
             ds.SaveToFile(file, TBrCdsFormat::Xml);
         };
         write(dir + QStringLiteral("/cmm.xml"), {"sCmmNumero", "sCmmDenom"},
-              {{kCommissions[0].Code, kCommissions[0].Name}});
+              {{ kCommissions[0].Code,
+                 kCommissions[0].Name }});
         QList<QVariantList> can, vto;
         for (const TCand *k : ofCommission(0)) {
             can << QVariantList{k->Can, 1, 0};
-            for (const auto &[type, value] : QList<QPair<int, int>>{
-                     {1, k->W1}, {2, k->W2}, {5, k->Coll}, {6, k->Bonus}, {7, k->Expected()}})
+            for (const auto &[type, value] :
+                 QList<QPair<int, int>>{{1, k->W1}, {2, k->W2}, {5, k->Coll}, {6, k->Bonus}, {
+                                            7,
+                                            k->Expected()
+                                        }})
                 vto << QVariantList{k->Can, 1, type, value};
         }
         write(dir + QStringLiteral("/can.xml"), {"iCanId", "iPrvId", "lCanLode"}, can);
@@ -578,6 +602,7 @@ private slots:
         // The second commission has none yet.
         for (const TCand *k : ofCommission(1))
             QCOMPARE(score(k->Can, 5), -1);
+        imported[0] = true;
 #else
         QSKIP("the commission packets import is not built in this tree");
 #endif
@@ -587,7 +612,7 @@ private slots:
     // archive.
     void importSidiArchive()
     {
-        requireCommissions();
+        EMS_SEASON_NEEDS(missingCommissions());
 #ifdef EMS_HAS_SIDI_IMPORT
         QStringList records;
         for (const TCand *k : ofCommission(1)) {
@@ -616,8 +641,8 @@ private slots:
         const QString dir = EmsTest::TempDir() + QStringLiteral("/esiti");
         QDir().mkpath(dir);
         const QString flow = dir + QStringLiteral("/flusso.txt");
-        EmsTest::WriteFile(flow, (records.join(QStringLiteral("\r\n")) +
-                                  QStringLiteral("\r\n")).toUtf8());
+        EmsTest::WriteFile(
+            flow, (records.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
         const QString zip = dir + QStringLiteral("/esiti.zip");
         TZip z;
         z.SetFilename(zip);
@@ -641,6 +666,7 @@ private slots:
                          .toDate(),
                      QDate(2027, 7, 8));
         }
+        imported[1] = true;
 #else
         QSKIP("the SIDI score import is not built in this tree");
 #endif
@@ -650,7 +676,7 @@ private slots:
     // its packets do not carry, and three interview scores corrected.
     void typeInTheCandidatesWindow()
     {
-        requireCandidates();
+        EMS_SEASON_NEEDS(missingScores());
         std::unique_ptr<TfmEmsCand> w(
             qobject_cast<TfmEmsCand *>(TBrClassRegistry::Create(QStringLiteral("TfmEmsCand"))));
         QVERIFY(w);
@@ -700,7 +726,7 @@ private slots:
     // "Assegnazione numero diploma": every candidate listed gets a number from 1.
     void assignDiplomaNumbers()
     {
-        requireCandidates();
+        EMS_SEASON_NEEDS(missingScores());
 #ifdef EMS_HAS_DIPLOMA_NUMBERS
         std::unique_ptr<TfmEmsAssNrDiploma> w(qobject_cast<TfmEmsAssNrDiploma *>(
             TBrClassRegistry::Create(QStringLiteral("TfmEmsAssNrDiploma"))));
@@ -739,7 +765,7 @@ private slots:
     // Certificates (9050) of every candidate and the class lists (9057) of the three classes.
     void printCertificatesAndClassLists()
     {
-        requireCandidates();
+        EMS_SEASON_NEEDS(missingScores());
         RegisterEmsReportLibraries();
         auto unregister = qScopeGuard([] { UnRegisterEmsReportLibraries(); });
         TdmEmsRpt m;
@@ -813,7 +839,7 @@ private slots:
     // "Export dati programma Discenda": the results into the pupils' career records.
     void exportIntoCareerRecords()
     {
-        requireCandidates();
+        EMS_SEASON_NEEDS(missingScores());
 #ifdef EMS_HAS_CAREER_EXPORT
         int result = -1;
         BrSetModalHook([&](QDialog *d) {
@@ -834,8 +860,8 @@ private slots:
         QCOMPARE(dlg->LastText(),
                  QStringLiteral("Operazione completata correttamente. Premere OK per continuare."));
         for (const TCand &k : std::as_const(cands)) {
-            const int rows = count(
-                QStringLiteral("SELECT COUNT(*) FROM TANAGME WHERE IANAID = :k"), key(k.Ana));
+            const int rows =
+                count(QStringLiteral("SELECT COUNT(*) FROM TANAGME WHERE IANAID = :k"), key(k.Ana));
             QCOMPARE(rows, EmsPassed(k.Expected()) ? 1 : 0);
             if (EmsPassed(k.Expected()))
                 QCOMPARE(count(QStringLiteral("SELECT iPosFinId FROM TSit_Situazioni WHERE "
@@ -851,7 +877,7 @@ private slots:
     // valx and crdx on the main seat and 2026/2027: the evaluation and the credits flows.
     void buildSidiFlows()
     {
-        requireCommissions();
+        EMS_SEASON_NEEDS(missingScores());
         BrSetModalHook([this](QDialog *d) {
             if (auto *s = qobject_cast<TfmValxSelClassi *>(d)) {
                 s->buOk->click();
@@ -944,7 +970,7 @@ private slots:
     // final score, the career record and the flow records agree; nothing was written twice.
     void seasonAgrees()
     {
-        requireCandidates();
+        EMS_SEASON_NEEDS(missingScores());
         int passed = 0;
         for (const TCand &k : std::as_const(cands)) {
             const QString who = QStringLiteral("%1 %2 (%3)").arg(k.Surname, k.Name).arg(k.Can);
@@ -960,8 +986,9 @@ private slots:
             if (!flowCredits.isEmpty() && flowCredits.contains(k.Can))
                 QVERIFY2(flowCredits.value(k.Can) == k.Credits, qPrintable(who));
 #ifdef EMS_HAS_CAREER_EXPORT
-            const QVariant career = one(
-                QStringLiteral("SELECT SANAGMEVOTOORMA FROM TANAGME WHERE IANAID = :k"), key(k.Ana));
+            const QVariant career =
+                one(QStringLiteral("SELECT SANAGMEVOTOORMA FROM TANAGME WHERE IANAID = :k"),
+                    key(k.Ana));
             if (EmsPassed(final)) {
                 QVERIFY2(career.toString() == QString::number(final), qPrintable(who));
 #ifdef EMS_HAS_DIPLOMA_NUMBERS
