@@ -123,10 +123,11 @@ struct TRaw
         });
         timed(QStringLiteral("printCertificatesAndClassLists"), [&] { fetch(finals, {start}); });
         timed(QStringLiteral("exportIntoCareerRecords"), [&] {
-            QSqlQuery f = run(finals.left(finals.indexOf(QStringLiteral(" FROM "))) +
-                                  QStringLiteral(", S.iAnaId, S.iSitId, C.SCANNRDIPLOMA FROM "
-                                                 "TCan_Candidati C INNER JOIN TSit_Situazioni S "
-                                                 "ON S.iSitId = C.iSitId WHERE C.dStart = ?"),
+            QSqlQuery f = run(QStringLiteral("SELECT C.iCanId, %1, S.iAnaId, S.iSitId, "
+                                             "C.SCANNRDIPLOMA FROM TCan_Candidati C INNER JOIN "
+                                             "TSit_Situazioni S ON S.iSitId = C.iSitId WHERE "
+                                             "C.dStart = ?")
+                                  .arg(EmsFinalScoreSql(QStringLiteral("C.iCanId"))),
                               {start});
             QList<QVariantList> rows;
             while (f.next())
@@ -138,7 +139,7 @@ struct TRaw
                 const QString giudizi = QStringLiteral(
                     "EXECUTE PROCEDURE Pzrd_Giudizi(?, NULL, 4, ?, NULL, ?, NULL, ?, NULL, NULL, "
                     "NULL)");
-                run(giudizi, {r[1], 8, QVariant(), QStringLiteral("15/07/2027")});
+                run(giudizi, {r[1], 8, QVariant(), QStringLiteral("2027-07-15")});
                 run(giudizi, {r[1], 7, QVariant(), r[0].toString()});
                 run(giudizi, {r[1], 10, 0, QVariant()});
                 run(giudizi, {r[1], 13, r[3].toInt(), QVariant()});

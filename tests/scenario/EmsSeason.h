@@ -387,7 +387,8 @@ private slots:
         for (const auto &[cls, cmm] : std::as_const(Classes))
             pupils += count(QStringLiteral("SELECT COUNT(*) FROM TSit_Situazioni S INNER JOIN "
                                            "TClsPst P ON P.iClsPstId = S.iClsPstId WHERE "
-                                           "P.iClsId = :k AND S.iSitOrdine = 1"),
+                                           "P.iClsId = :k AND S.iSitOrdine = 1 AND "
+                                           "S.dStart = '2026-09-01'"),
                             key(cls));
         QVERIFY2(pupils > 40, qPrintable(QString::number(pupils)));
         QCOMPARE(made, pupils);
