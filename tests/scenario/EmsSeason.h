@@ -142,7 +142,7 @@ private:
     struct TCand
     {
         int Can = 0, Sit = 0, Ana = 0, Cls = 0, Cmm = 0;
-        QString Surname, Name, TaxCode, SidiCode;
+        QString Surname, Name, TaxCode, SidiCode, ClsDesc;
         int Credits = 0;
         int W1 = 0, W2 = 0, Coll = 0, Bonus = 0;
         int Expected() const { return W1 + W2 + Coll + Bonus + Credits; }
@@ -181,7 +181,8 @@ private:
         QSqlQuery q = c->NewQuery();
         q.prepare(QStringLiteral(
             "SELECT C.iCanId, C.iSitId, S.iAnaId, CP.iClsId, A.sAnaCognome, A.sAnaNome, "
-            "A.SANACODFISCALE, A.SANACODALUSIDI FROM TCan_Candidati C INNER JOIN "
+            "A.SANACODFISCALE, A.SANACODALUSIDI, (SELECT FIRST 1 V.sClsDesc FROM VCLS_CLASSI V "
+            "WHERE V.iClsId = CP.iClsId) FROM TCan_Candidati C INNER JOIN "
             "TSit_Situazioni S ON S.iSitId = C.iSitId INNER JOIN TAna_Anagrafiche A ON "
             "A.iAnaId = S.iAnaId INNER JOIN TClsPst CP ON CP.iClsPstId = S.iClsPstId "
             "WHERE C.dStart = ? ORDER BY C.iCanId"));
@@ -197,6 +198,7 @@ private:
             k.Name = q.value(5).toString();
             k.TaxCode = q.value(6).toString();
             k.SidiCode = q.value(7).toString().trimmed();
+            k.ClsDesc = q.value(8).toString();
             k.Cmm = -1;
             for (const auto &cls : std::as_const(Classes))
                 if (cls.first == k.Cls)
@@ -956,11 +958,16 @@ private slots:
         // are not all within the ranges of the rule), each candidate in one place.
         QSet<QString> refused;
         for (const QString &l : std::as_const(rejected))
-            refused << l.section(QStringLiteral(" - "), 1).section(QLatin1Char(':'), 0, 0);
+            refused << l.section(QLatin1Char(':'), 0, 0); // class - surname name
+        QHash<QString, int> named; // a name that several pupils of a class share
+        for (const TCand &k : std::as_const(cands))
+            ++named[k.ClsDesc + QStringLiteral(" - ") + k.Surname + QLatin1Char(' ') + k.Name];
         for (const TCand &k : std::as_const(cands)) {
-            if (k.SidiCode.isEmpty())
+            const QString name =
+                k.ClsDesc + QStringLiteral(" - ") + k.Surname + QLatin1Char(' ') + k.Name;
+            if (k.SidiCode.isEmpty() || named.value(name) > 1)
                 continue;
-            const bool inList = refused.contains(k.Surname + QLatin1Char(' ') + k.Name);
+            const bool inList = refused.contains(name);
             QVERIFY2(flowCredits.contains(k.Can) != inList,
                      qPrintable(QStringLiteral("%1 %2").arg(k.Surname, k.Name)));
         }
