@@ -13,11 +13,13 @@
 #include "EmsRCurMaterie.h"
 #include "EmsRPunteggi.h"
 #include "EmsTestSupport.h"
+#include "EmsUExamRule.h"
 #include "EmsUUtil.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -86,13 +88,14 @@ double raw(TBrSQLConnection &c)
     return t.nsecsElapsed() / 1e6;
 }
 
-double window(int *firstRows, int *moved)
+double window(int *firstRows, int *moved, double *openMs)
 {
     QElapsedTimer t;
     t.start();
     auto *w = new TfmEmsCand;
     w->show();
     QApplication::processEvents();
+    *openMs = t.nsecsElapsed() / 1e6;
     TBrQueryCollection *q = w->frEmsCandListCand->xqcCand;
     *firstRows = q->RecordCount();
     *moved = 0;
@@ -130,19 +133,46 @@ int main(int argc, char **argv)
 
     // One warm-up round each, then the measured ones.
     int first = 0, moved = 0;
+    double open = 0, tOpen = 0;
     raw(*c);
-    window(&first, &moved);
+    window(&first, &moved, &open);
     double tRaw = 0, tWin = 0;
     const int rounds = 3;
     for (int i = 0; i < rounds; ++i) {
         tRaw += raw(*c);
-        tWin += window(&first, &moved);
+        tWin += window(&first, &moved, &open);
+        tOpen += open;
     }
     tRaw /= rounds;
     tWin /= rounds;
+    tOpen /= rounds;
+    const QString scores = BrParseSql(TfrEmsPunteggi::ScoreSelect(EmsExamRuleOf(57))).Positional;
+    const QString plan = c->Plan(scores);
+
+    // The floor: the same statements on a copy of the database with every index's statistics
+    // computed now.
+    const QString floorFile = tmp.filePath(QStringLiteral("floor.fdb"));
+    c->Close();
+    QFile::remove(floorFile);
+    QFile::copy(file, floorFile);
+    c = EmsTest::Connect(floorFile);
+    c->RecomputeIndexStatistics();
+    raw(*c);
+    double tFloor = 0;
+    for (int i = 0; i < rounds; ++i)
+        tFloor += raw(*c);
+    tFloor /= rounds;
+    const QString floorPlan = c->Plan(scores);
+
     std::printf("candidates of the year: %d; rows fetched at open: %d; moves: %d\n", total, first, moved);
     std::printf("QSqlQuery:        %8.1f ms\n", tRaw);
-    std::printf("candidates window: %8.1f ms\n", tWin);
+    std::printf("candidates window: %8.1f ms  (open %.1f ms, one move %.2f ms)\n", tWin, tOpen,
+                moved > 0 ? (tWin - tOpen) / moved : 0.0);
     std::printf("ratio: %.2f\n", tRaw > 0 ? tWin / tRaw : 0.0);
+    std::printf("floor (QSqlQuery, statistics right): %8.1f ms; window / floor %.2f\n", tFloor,
+                tFloor > 0 ? tWin / tFloor : 0.0);
+    const auto oneLine = [](QString p) { return p.replace(QLatin1Char('\n'), QStringLiteral("; ")); };
+    std::printf("plan of the scores here:   %s\n", qPrintable(oneLine(plan)));
+    std::printf("plan with statistics right: %s\n", qPrintable(oneLine(floorPlan)));
     return 0;
 }

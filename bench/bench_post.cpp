@@ -79,5 +79,13 @@ int main(int argc, char **argv)
     std::printf("post %d rows: raw QSqlQuery %.1f ms, TBrQueryCollection %.1f ms, ratio %.2fx "
                 "(target <= 1.30x)\n",
                 kRows, r, l, l / r);
+    // The floor: one INSERT prepared once and executed per row, on a database whose only index
+    // is the new table's primary key (its statistics computed now); an INSERT ... VALUES has no
+    // plan for the optimizer to choose.
+    c->RecomputeIndexStatistics();
+    const double f = best(raw, *c);
+    std::printf("floor (the same INSERT, statistics right): %.1f ms, %.1f us a row; layer / floor "
+                "%.2fx\n",
+                f, f * 1000.0 / kRows, l / f);
     return 0;
 }

@@ -1,4 +1,4 @@
-// Printing the candidate certificate (demo report 9050) for at least 500 candidates to PDF,
+// Printing the candidate certificate (demo report 9050) for at least 600 candidates to PDF,
 // reported as the time per page and against the time the same datasets take to open and
 // scroll without printing (the ratio). Run from the build folder: bench/bench_report.
 #include "BrApplication.h"
@@ -12,6 +12,7 @@
 #include "EmsMRpt.h"
 #include "EmsTestSupport.h"
 #include "EmsURptUtil.h"
+#include "BrSqlParams.h"
 #include "EmsUUtil.h"
 
 #include <QApplication>
@@ -23,7 +24,7 @@
 
 namespace {
 
-const int kPages = 500;
+const int kPages = 600;
 
 void setYearAndSeat(TdmEmsRpt &m, int year, int seat)
 {
@@ -112,6 +113,25 @@ int main(int argc, char **argv)
                 prepareNs / 1e6, (printNs - prepareNs) / 1e6);
     std::printf("  open and scroll only:%9.1f ms  (%.2f ms per candidate)\n", scrollMs, scrollMs / rows);
     std::printf("  ratio print / scroll: %.2f\n", printMs / scrollMs);
+    const QString totCredito = BrParseSql(ExpandSqlMacros(
+        TdmEmsRpt::Statement(QStringLiteral("qquTotCredito")))).Positional;
+    const QString plan = c->Plan(totCredito);
+    // The open-and-scroll baseline again once every index's statistics are computed now: the
+    // floor the ratio stands on.
+    c->RecomputeIndexStatistics();
+    qint64 floorNs = 0;
+    for (int i = 0, floorRows = 0; floorRows < rows; ++i) {
+        const auto run = runs.at(i % runs.size());
+        setYearAndSeat(m, run.first, run.second);
+        QElapsedTimer t;
+        t.start();
+        floorRows += scrollOnly(m);
+        floorNs += t.nsecsElapsed();
+    }
+    std::printf("  floor, open and scroll with statistics right: %.1f ms; print / floor %.2f\n",
+                floorNs / 1e6, printMs / (floorNs / 1e6));
+    std::printf("  plan of the credit total: %s\n", qPrintable(plan));
+    std::printf("  with statistics right:    %s\n", qPrintable(c->Plan(totCredito)));
     UnRegisterEmsReportLibraries();
     return 0;
 }

@@ -230,10 +230,9 @@ void TdmEmsAtt::xafTabsInizializedForm(TBrAttForm *item, QWidget *form)
 void TdmEmsAtt::xafCommniInizializedForm(TBrAttForm *item, QWidget *form)
 {
     form->setWindowTitle(item->Caption);
-    // The commissions window shows one of its pages, without tabs.
-    auto *pages = form->findChild<QTabWidget *>(QStringLiteral("pcMain"));
-    if (!pages)
-        pages = form->findChild<QTabWidget *>();
+    // The commissions window shows one of the pages of its own page control, without tabs (its
+    // frames carry page controls of their own, which stay as they are).
+    auto *pages = form->findChild<QTabWidget *>(QStringLiteral("PageControl1"));
     if (!pages)
         return;
     pages->tabBar()->hide();

@@ -4,14 +4,24 @@
 #include "EmsFAssNrDiploma.h"
 #include "EmsFCand.h"
 #include "EmsFCloneCurricoli.h"
+#include "EmsFCommissioni.h"
 #include "EmsFCurricoli.h"
 #include "EmsFDataReplace.h"
 #include "EmsFExpDiscenda.h"
 #include "EmsFImportCreFrm.h"
 #include "EmsFWizSelCand.h"
 #include "EmsFOrario.h"
+#include "EmsFCmmImport.h"
+#include "EmsFCurricoli.h"
+#include "EmsFImpFromOrmaCmm.h"
+#include "EmsFImpPuntFromSidi.h"
 #include "EmsRCandList.h"
 #include "EmsRClassiSel.h"
+#include "EmsRCmmAnaMat.h"
+#include "EmsRCmmCls.h"
+#include "EmsRCmmNReg.h"
+#include "EmsRCommni.h"
+#include "EmsRCommsari.h"
 #include "EmsRCurMaterie.h"
 #include "EmsRCurricoli.h"
 #include "EmsRDblLstAluSelect.h"
@@ -26,6 +36,9 @@ void RegisterEmsExamForms()
     BrRegisterClass<TfmEmsCloneCurricoli>(QStringLiteral("TfmEmsCloneCurricoli"));
     BrRegisterClass<TfmEmsOrario>(QStringLiteral("TfmEmsOrario"));
     BrRegisterClass<TfmEmsAssNrDiploma>(QStringLiteral("TfmEmsAssNrDiploma"));
+    BrRegisterClass<TfmEmsImpFromOrmaCmm>(QStringLiteral("TfmEmsImpFromOrmaCmm"));
+    BrRegisterClass<TfmEmsCmmImport>(QStringLiteral("TfmEmsCmmImport"));
+    BrRegisterClass<TfmEmsImpPuntFromSidi>(QStringLiteral("TfmEmsImpPuntFromSidi"));
     BrRegisterClass<TfrEmsCandList>(QStringLiteral("TfrEmsCandList"));
     BrRegisterClass<TfrEmsPunteggi>(QStringLiteral("TfrEmsPunteggi"));
     BrRegisterClass<TfrEmsCurricoli>(QStringLiteral("TfrEmsCurricoli"));
@@ -38,4 +51,10 @@ void RegisterEmsExamForms()
     BrRegisterClass<TfmEmsExpDiscenda>(QStringLiteral("TfmEmsExpDiscenda"));
     BrRegisterClass<TfrEmsOrarCommni>(QStringLiteral("TfrEmsOrarCommni"));
     BrRegisterClass<TfrEmsOrarCand>(QStringLiteral("TfrEmsOrarCand"));
+    BrRegisterClass<TfmEmsCommissioni>(QStringLiteral("TfmEmsCommissioni"));
+    BrRegisterClass<TfrEmsCommni>(QStringLiteral("TfrEmsCommni"));
+    BrRegisterClass<TfrEmsCmmCls>(QStringLiteral("TfrEmsCmmCls"));
+    BrRegisterClass<TfrEmsCmmNReg>(QStringLiteral("TfrEmsCmmNReg"));
+    BrRegisterClass<TfrEmsCommsari>(QStringLiteral("TfrEmsCommsari"));
+    BrRegisterClass<TfrEmsCmmAnaMat>(QStringLiteral("TfrEmsCmmAnaMat"));
 }

@@ -288,11 +288,13 @@ TfrEmsPunteggi::TfrEmsPunteggi(QWidget *parent)
 QString TfrEmsPunteggi::ScoreSelect(TEmsExamRule rule)
 {
     // Credits of every situation of the person up to the candidate's one: the main situation
-    // of each year, or a credit row marked to be counted.
+    // of each year, or a credit row marked to be counted. Written so that the plan is the same
+    // whatever the index statistics say: situations first, by person (the date kept off the
+    // index), then their credits by key.
     const QString credits = QStringLiteral(
-        "(SELECT SUM(CRE.%1) FROM TCre_Crediti CRE "
-        "INNER JOIN TSit_Situazioni Ts ON Ts.iSitId = CRE.iSitId "
-        "WHERE Ts.iAnaId = SIT.iAnaId AND Ts.dStart <= SIT.dStart "
+        "(SELECT SUM(CRE.%1) FROM TSit_Situazioni Ts "
+        "LEFT JOIN TCre_Crediti CRE ON CRE.iSitId = Ts.iSitId "
+        "WHERE Ts.iAnaId = SIT.iAnaId AND Ts.dStart + 0 <= SIT.dStart "
         "AND (Ts.iSitOrdine = 1 OR CRE.lCreConsideraCurrDis = 1))");
     QString sql = QStringLiteral("SELECT CAN.iCanId, CAN.lCanLode, ");
     sql += QStringLiteral("COALESCE(%1, 0) + COALESCE(%2, 0) AS iTotCredito, ")

@@ -283,10 +283,11 @@ QHash<QString, QString> buildStatements()
         "CM.ICURMATORE, CM.LCURMATBASEIND FROM TCURMAT CM "
         "LEFT JOIN TMAT_MATERIE MAT ON MAT.IMATID = CM.IMATID WHERE CM.ICURID = :ICURID "
         "ORDER BY CM.ICURMATORDINE");
+    // Situations first, by person, whatever the index statistics (see the scores frame).
     s[QStringLiteral("qquTotCredito")] = QStringLiteral(
         "SELECT SUM(CRE.ICRECREDITO) AS ITOTCREDITO, SUM(CRE.ICRERECUP) AS ITOTCREDITORECUP "
-        "FROM TSIT_SITUAZIONI SIT INNER JOIN TCRE_CREDITI CRE ON CRE.ISITID = SIT.ISITID "
-        "WHERE SIT.IANAID = :IANAID AND SIT.DSTART <= ::CURR_DSTART AND (SIT.ISITORDINE = 1 OR "
+        "FROM TSIT_SITUAZIONI SIT LEFT JOIN TCRE_CREDITI CRE ON CRE.ISITID = SIT.ISITID "
+        "WHERE SIT.IANAID = :IANAID AND SIT.DSTART + 0 <= ::CURR_DSTART AND (SIT.ISITORDINE = 1 OR "
         "CRE.LCRECONSIDERACURRDIS = 1)");
     s[QStringLiteral("qquCmmPresidente")] = QStringLiteral(
         "SELECT ANA.SANACOGNOME || ' ' || ANA.SANANOME AS SCOGNOMENOME, ANA.DANANASCITA, "
@@ -454,6 +455,8 @@ TdmEmsRpt::~TdmEmsRpt()
 TEmsRptQuery *TdmEmsRpt::query(const QString &name)
 {
     auto *q = new TEmsRptQuery(this, name);
+    // Details reopen at every row of their master: their statements are prepared once a run.
+    q->KeepPrepared = true;
     m_all << q;
     return q;
 }
@@ -540,6 +543,7 @@ void TdmEmsRpt::RefreshReportSQL()
         q->Close();
     for (TEmsRptQuery *q : std::as_const(m_survey))
         q->Close();
+    releasePrepared();
     m_lastCandidate = nullptr;
     // Without a school year (or a seat) the date and seat macros have no value: the statements
     // are left unset and a report asks for the year before it runs.
@@ -570,6 +574,7 @@ void TdmEmsRpt::RefreshSurveySQL()
 
 void TdmEmsRpt::PrepareReportDataSets()
 {
+    m_runSchoolYear = -1;
     if (!m_statementsSet) {
         if (OnAskSchoolYear)
             OnAskSchoolYear();
@@ -591,6 +596,33 @@ void TdmEmsRpt::CloseReportDataSets()
     for (TEmsRptQuery *q : std::as_const(m_survey))
         q->Close();
     m_lastCandidate = nullptr;
+    releasePrepared();
+}
+
+void TdmEmsRpt::releasePrepared()
+{
+    m_runSchoolYear = -1;
+    for (TEmsRptQuery *q : std::as_const(m_all))
+        q->ReleasePrepared();
+    for (auto &entry : m_runQueries) {
+        entry.second->Close();
+        entry.second->ReleasePrepared();
+    }
+}
+
+TBrQueryCollection *TdmEmsRpt::RunQuery(const QString &name, const QString &sql)
+{
+    std::unique_ptr<TBrQueryCollection> &q = m_runQueries[name];
+    if (!q) {
+        q = std::make_unique<TBrQueryCollection>();
+        q->Name = name;
+        q->KeepPrepared = true;
+    }
+    q->Close();
+    q->SetConnection(qqoBrGlobConn());
+    if (q->CommandText() != sql)
+        q->SetCommandText(sql);
+    return q.get();
 }
 
 void TdmEmsRpt::BindReportRunner(TBrReportRunner *runner)
@@ -805,7 +837,10 @@ void TdmEmsRpt::ReportGetValue(const QString &name, QVariant &value)
         return;
     }
     if (name == QLatin1String("Anno scolastico")) {
-        const int y = GetSchoolYearValue(0);
+        // Read once a report run: every page prints it.
+        if (m_runSchoolYear < 0)
+            m_runSchoolYear = GetSchoolYearValue(0);
+        const int y = m_runSchoolYear;
         if (y == 0)
             throw EBrWarning(QStringLiteral("Anno scolastico corrente non impostato."));
         value = SchoolYearText(y);

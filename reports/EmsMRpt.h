@@ -1,5 +1,8 @@
 #pragma once
 
+#include <map>
+#include <memory>
+
 #include "BrQueryCollection.h"
 #include "EmsUExamRule.h"
 
@@ -69,6 +72,9 @@ public:
     TBrDataSet *CandidateDataSet() const;
 
     QString GetSchoolField(const QString &field);
+    // A statement of the report functions by name, prepared once for the report run and reused
+    // at every call (released when the report's datasets close).
+    TBrQueryCollection *RunQuery(const QString &name, const QString &sql);
     QString GetPresidentField(const QString &field);
 
     void BeforeSelectForm(TBrfrDBDataSet *sender, TfmBrMultiSelect *form);
@@ -124,8 +130,12 @@ private:
     // Pushes the row's commission code into the numbered section C queries.
     void qquRilevazioneSezCAfterScroll();
 
+    void releasePrepared();
+
     QList<TEmsRptQuery *> m_all;
     QList<TEmsRptQuery *> m_survey;
+    std::map<QString, std::unique_ptr<TBrQueryCollection>> m_runQueries;
+    int m_runSchoolYear = -1; // the current school year's value, read once a report run
     bool m_statementsSet = false;
     TBrDataSet *m_lastCandidate = nullptr;
 };

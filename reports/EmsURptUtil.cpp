@@ -94,35 +94,45 @@ QString TEmsFunctionLibrary::ExtractCandidateScore(const QString &code)
     TdmEmsRpt *m = module();
     if (!m->qquCvt->Active())
         m->qquCvt->Open();
-    if (!m_query->Connection())
-        m_query->SetConnection(qqoBrGlobConn());
-    m_query->Close();
+    TBrQueryCollection *q = m->RunQuery(m_query->Name, m_query->CommandText());
     // qquCvt holds the scores of the candidate pushed last; candidate 0 without a row.
-    m_query->ParamByName(QStringLiteral("iCanId"))
+    q->ParamByName(QStringLiteral("iCanId"))
         ->SetAsInteger(BrVariant::ToInt(currentValue(m->qquCvt, QStringLiteral("iCanId"))));
-    m_query->ParamByName(QStringLiteral("sRecCode"))->SetAsString(code);
+    q->ParamByName(QStringLiteral("sRecCode"))->SetAsString(code);
     // The code of the final score prints the final score as the reports read it.
-    const QVariant type = qqoBrGlobConn()->SelectValue(
+    TBrQueryCollection *t = m->RunQuery(
+        QStringLiteral("qquTipoVoto"),
         QStringLiteral("SELECT FIRST 1 ITVTID FROM TTVT_TIPOVOTO WHERE UPPER(TRIM(STVTSDESC)) = "
-                       "UPPER(TRIM(:C)) ORDER BY ITVTID"),
-        {{QStringLiteral("C"), code}});
-    if (!type.isNull() && type.toInt() == 7)
-        return QString::number(
-            EmsFinalScore(m_query->ParamByName(QStringLiteral("iCanId"))->AsInteger()));
-    m_query->Open();
-    const QString v = m_query->IsEmpty() || m_query->Fields(0)->IsNull()
+                       "UPPER(TRIM(:C)) ORDER BY ITVTID"));
+    t->ParamByName(QStringLiteral("C"))->SetAsString(code);
+    t->Open();
+    const bool finalScore =
+        !t->IsEmpty() && !t->Fields(0)->IsNull() && t->Fields(0)->AsInteger() == 7;
+    t->Close();
+    if (finalScore) {
+        // The final score as the exam computes it, in a statement prepared once a run.
+        TBrQueryCollection *f = m->RunQuery(
+            QStringLiteral("qquVotoFinale"),
+            QStringLiteral("SELECT %1 FROM RDB$DATABASE")
+                .arg(EmsFinalScoreSql(QStringLiteral(":ICANID"))));
+        f->ParamByName(QStringLiteral("ICANID"))
+            ->SetAsInteger(q->ParamByName(QStringLiteral("iCanId"))->AsInteger());
+        f->Open();
+        const int score = f->IsEmpty() || f->Fields(0)->IsNull() ? 0 : f->Fields(0)->AsInteger();
+        f->Close();
+        return QString::number(score);
+    }
+    q->Open();
+    const QString v = q->IsEmpty() || q->Fields(0)->IsNull()
                           ? QStringLiteral("0")
-                          : QString::number(m_query->Fields(0)->AsInteger());
-    m_query->Close();
+                          : QString::number(q->Fields(0)->AsInteger());
+    q->Close();
     return v;
 }
 
 int TEmsFunctionLibrary::ExtractCreditField(int year, const QString &column)
 {
-    TBrQueryCollection q;
-    q.Name = QStringLiteral("qquCrediti");
-    q.SetConnection(qqoBrGlobConn());
-    q.SetCommandText(QStringLiteral(
+    TBrQueryCollection &q = *module()->RunQuery(QStringLiteral("qquCrediti"), QStringLiteral(
         "SELECT SUM(TCre.iCreCredito) AS iCredito, SUM(TCre.iCreRecup) AS iIntegrazCredito, "
         "SUM(TCre.lCreUnanimcre) AS lCreUnanimcre FROM TSit_Situazioni TSit "
         "LEFT JOIN TClsPst CP ON CP.iClsPstId = TSit.iClsPstId "
@@ -142,10 +152,7 @@ int TEmsFunctionLibrary::ExtractCreditField(int year, const QString &column)
 
 QString TEmsFunctionLibrary::ExtractScoreDeliberation(const QString &code)
 {
-    TBrQueryCollection q;
-    q.Name = QStringLiteral("qquDelibera");
-    q.SetConnection(qqoBrGlobConn());
-    q.SetCommandText(QStringLiteral(
+    TBrQueryCollection &q = *module()->RunQuery(QStringLiteral("qquDelibera"), QStringLiteral(
         "SELECT LCVTDELIBERA FROM VCvtTvt WHERE ICANID = :ICANID AND STVTSDESC = :SRECCODE"));
     setIntParam(q.ParamByName(QStringLiteral("ICANID")),
                 currentValue(module()->CandidateDataSet(), QStringLiteral("iCanId")));

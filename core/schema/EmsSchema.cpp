@@ -67,11 +67,23 @@ void CreateDatabase(const QString &path, Content content, bool forcedWrites, con
             scripts += Scripts(QStringLiteral("end"));
         for (const QString &s : std::as_const(scripts))
             TBrSqlScript::RunFile(&c, s);
+        // The indexes were created before the data: their selectivity is computed now.
+        c.RecomputeIndexStatistics();
         c.Close();
     }
     QFile::remove(path);
     if (!QFile::rename(building, path))
         throw EBrError(QStringLiteral("Impossibile creare %1").arg(path));
+}
+
+int RecomputeStatistics(const QString &path, const QString &user, const QString &password)
+{
+    TBrSQLConnection c;
+    c.DatabaseName = path;
+    c.Open(user, password);
+    const int n = c.RecomputeIndexStatistics();
+    c.Close();
+    return n;
 }
 
 } // namespace EmsSchema

@@ -1,6 +1,7 @@
 // emsdb: builds the development school database.
 //   emsdb create FILE [--demo | --large] [--fast]
 //   emsdb demo [--if-missing] [--large] [--file FILE]   (default: the programs' default database)
+//   emsdb statistics [FILE]   recomputes the index statistics of a database that grew
 #include "BrConnectionModule.h"
 #include "BrExceptions.h"
 #include "EmsSchema.h"
@@ -17,7 +18,7 @@ int main(int argc, char **argv)
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
         err << "uso: emsdb create FILE [--demo|--large] [--fast] | emsdb demo [--if-missing] "
-               "[--large] [--file FILE]\n";
+               "[--large] [--file FILE] | emsdb statistics [FILE]\n";
         return 2;
     }
     const QString cmd = args.takeFirst();
@@ -36,12 +37,25 @@ int main(int argc, char **argv)
             ifMissing = true;
         else if (a == QLatin1String("--file") && i + 1 < args.size())
             file = args.at(++i);
-        else if (cmd == QLatin1String("create") && file.isEmpty())
+        else if ((cmd == QLatin1String("create") || cmd == QLatin1String("statistics"))
+                 && file.isEmpty())
             file = a;
         else {
             err << "argomento non riconosciuto: " << a << "\n";
             return 2;
         }
+    }
+    if (cmd == QLatin1String("statistics")) {
+        if (file.isEmpty())
+            file = BrDefaultDatabaseName();
+        try {
+            const int n = EmsSchema::RecomputeStatistics(file);
+            out << "Statistiche di " << n << " indici ricalcolate in " << file << "\n";
+        } catch (const EBrError &e) {
+            err << e.Message() << "\n";
+            return 1;
+        }
+        return 0;
     }
     if (cmd == QLatin1String("demo")) {
         if (content == EmsSchema::SchemaOnly)

@@ -190,6 +190,8 @@ TBrQueryCollection::~TBrQueryCollection() = default;
 
 void TBrQueryCollection::SetCommandText(const QString &sql)
 {
+    if (sql != m_commandText)
+        ReleasePrepared();
     m_commandText = sql;
     m_params.ParseSQL(sql, true);
 }
@@ -260,22 +262,37 @@ void TBrQueryCollection::InternalOpen()
         throw EBrError(QStringLiteral("%1: connessione al database non disponibile.").arg(Name));
     if (m_commandText.trimmed().isEmpty())
         throw EBrError(QStringLiteral("%1: istruzione SQL non impostata.").arg(Name));
-    const TBrParsedSql parsed = BrParseSql(m_commandText);
-    m_cursor = std::make_unique<QSqlQuery>(m_connection->Database());
-    m_cursor->setForwardOnly(true);
+    const auto binder = [this](const QString &name, bool &found) -> QVariant {
+        TBrParam *p = m_params.FindParam(name);
+        if (!p || !p->Bound) {
+            found = false;
+            return {};
+        }
+        found = true;
+        return p->Value;
+    };
+    const bool inTransaction = m_connection->InTransaction();
+    const bool reuse = KeepPrepared && m_kept && !inTransaction && m_keptText == m_commandText;
+    if (!reuse)
+        ReleasePrepared();
+    const TBrParsedSql parsed = reuse ? m_keptParsed : BrParseSql(m_commandText);
     try {
-        BrExecPrepared(*m_cursor, parsed, m_commandText,
-                       [this](const QString &name, bool &found) -> QVariant {
-                           TBrParam *p = m_params.FindParam(name);
-                           if (!p || !p->Bound) {
-                               found = false;
-                               return {};
-                           }
-                           found = true;
-                           return p->Value;
-                       });
+        if (reuse) {
+            m_cursor = std::move(m_kept);
+            BrBindExec(*m_cursor, parsed, m_commandText, binder);
+        } else {
+            m_cursor = std::make_unique<QSqlQuery>(m_connection->Database());
+            m_cursor->setForwardOnly(true);
+            m_cursorInTransaction = inTransaction;
+            BrExecPrepared(*m_cursor, parsed, m_commandText, binder);
+            if (KeepPrepared && !inTransaction) {
+                m_keptText = m_commandText;
+                m_keptParsed = parsed;
+            }
+        }
     } catch (...) {
         m_cursor.reset();
+        ReleasePrepared();
         throw;
     }
     const QSqlRecord rec = m_cursor->record();
@@ -320,7 +337,7 @@ void TBrQueryCollection::InternalFetch(int count)
         if (!m_cursor->next()) {
             const QSqlError err = m_cursor->lastError();
             SetAllFetched(true);
-            m_cursor.reset();
+            dropCursor();
             if (err.isValid())
                 throw EBrDatabaseError(BrSqlErrorText(err), m_commandText);
             return;
@@ -339,7 +356,21 @@ void TBrQueryCollection::InternalFetch(int count)
 
 void TBrQueryCollection::InternalClose()
 {
+    dropCursor();
+}
+
+void TBrQueryCollection::dropCursor()
+{
+    if (m_cursor && KeepPrepared && !m_cursorInTransaction && !m_keptText.isEmpty())
+        m_kept = std::move(m_cursor);
     m_cursor.reset();
+}
+
+void TBrQueryCollection::ReleasePrepared()
+{
+    m_kept.reset();
+    m_keptText.clear();
+    m_keptParsed = TBrParsedSql();
 }
 
 void TBrQueryCollection::InternalPost(bool inserting, Row &record, const Row &oldRecord)
@@ -435,6 +466,7 @@ void TBrQueryCollection::runStatements(TBrStatementKind kind, Row &record, const
         QSqlQuery *q = m_connection->PreparedInTransaction(parsed.Positional);
         BrBindExec(*q, parsed, sql, binder);
         q->finish();
+        prop.NewKey = genId;
         if (kind == skInsert)
             emit BrAfterInsert(prop);
         else if (kind == skDelete)

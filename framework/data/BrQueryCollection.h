@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BrDataSet.h"
+#include "BrSqlParams.h"
 
 #include <QSqlQuery>
 
@@ -35,6 +36,9 @@ struct TBrQueryProp
     int Kind = skUpdate;  // TBrStatementKind
     int Index = 0;        // position of the statement in its collection
     QString SQL;
+    // After an insert: the key that :BRGENID gave the new row (null when none was drawn); the
+    // record still holds no key while the After events run.
+    QVariant NewKey;
 };
 
 // The statements of one change kind, run in order.
@@ -84,6 +88,12 @@ public:
     QString UpdateTableName;
     int Confirmations = 0; // TBrConfirmation flags, asked by the frames
     bool AllowCommandText = true;
+    // Keeps the statement prepared between one open and the next (same text, outside explicit
+    // transactions) until ReleasePrepared or a new text: for a detail reopened at every row of
+    // its master. The statement then reads in one transaction of its own, opened when it was
+    // prepared: release it when the work that reads it ends.
+    bool KeepPrepared = false;
+    void ReleasePrepared();
 
     // The statements AutoBuildSQL would produce, for a kind (empty when the select is not a
     // plain single-table select).
@@ -111,7 +121,13 @@ private:
     TBrSQLConnection *m_connection = nullptr;
     QString m_commandText;
     TBrParams m_params;
+    void dropCursor();
+
     std::unique_ptr<QSqlQuery> m_cursor;
+    bool m_cursorInTransaction = false;
+    std::unique_ptr<QSqlQuery> m_kept;
+    QString m_keptText;
+    TBrParsedSql m_keptParsed;
     QVector<int> m_textBlobColumns;
     QVector<int> m_binaryBlobColumns;
 };

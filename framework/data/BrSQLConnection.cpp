@@ -345,3 +345,63 @@ QList<int> TBrSQLConnection::BlobSubTypes(const QString &positionalSql)
     m_blobCache.insert(positionalSql, result);
     return result;
 }
+
+QString TBrSQLConnection::Plan(const QString &positionalSql)
+{
+    const QVariant h = Connected() ? Database().driver()->handle() : QVariant();
+    if (!h.isValid()
+        || (qstrcmp(h.typeName(), "isc_db_handle") != 0 && h.metaType().id() != QMetaType::UInt))
+        throw EBrError(QStringLiteral("Connessione al database non disponibile."));
+    isc_db_handle db = *static_cast<const isc_db_handle *>(h.data());
+    ISC_STATUS_ARRAY st;
+    isc_tr_handle tr = 0;
+    if (isc_start_transaction(st, &tr, 1, &db, 0, nullptr), fbFailed(st))
+        throw EBrDatabaseError(QStringLiteral("Transazione non avviata"), positionalSql);
+    isc_stmt_handle stmt = 0;
+    QString plan, error;
+    isc_dsql_allocate_statement(st, &db, &stmt);
+    if (!fbFailed(st)) {
+        const QByteArray text = positionalSql.toUtf8();
+        isc_dsql_prepare(st, &tr, &stmt, 0, text.constData(), 3, nullptr);
+        if (fbFailed(st)) {
+            char buf[512];
+            const ISC_STATUS *p = st;
+            while (fb_interpret(buf, sizeof buf, &p) > 0)
+                error += QString::fromUtf8(buf) + QLatin1Char(' ');
+        } else {
+            const char items[] = {isc_info_sql_get_plan};
+            QByteArray out(64 * 1024, '\0');
+            isc_dsql_sql_info(st, &stmt, sizeof items, items, short(out.size() - 1), out.data());
+            if (!fbFailed(st) && out.at(0) == isc_info_sql_get_plan) {
+                const int len = isc_vax_integer(out.constData() + 1, 2);
+                plan = QString::fromUtf8(out.constData() + 3, len).trimmed();
+            }
+        }
+        isc_dsql_free_statement(st, &stmt, DSQL_drop);
+    }
+    isc_commit_transaction(st, &tr);
+    if (!error.isEmpty())
+        throw EBrDatabaseError(error.trimmed(), positionalSql);
+    return plan;
+}
+
+int TBrSQLConnection::RecomputeIndexStatistics()
+{
+    QSqlQuery q(Database());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES "
+                               "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                               "AND COALESCE(RDB$INDEX_INACTIVE, 0) = 0 ORDER BY 1")))
+        throw EBrDatabaseError(q.lastError().text(), q.lastQuery());
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    q.finish();
+    for (const QString &name : std::as_const(names)) {
+        // The name comes from the catalogue; quoted as an identifier all the same.
+        QString quoted = name;
+        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        ExecSQL(QStringLiteral("SET STATISTICS INDEX \"%1\"").arg(quoted));
+    }
+    return int(names.size());
+}

@@ -73,6 +73,13 @@ public:
     // engine's own description of the statement; cached by statement text.
     QList<int> BlobSubTypes(const QString &positionalSql);
 
+    // The access plan the engine chooses for a statement ("PLAN ..."), as it would run now.
+    // Raises EBrDatabaseError when the statement does not prepare.
+    QString Plan(const QString &positionalSql);
+    // Recomputes the selectivity of every active user index (SET STATISTICS INDEX), so that
+    // the optimizer sees the data as they are now; returns the number of indexes.
+    int RecomputeIndexStatistics();
+
 signals:
     void AfterConnect();
     void AfterDisconnect();

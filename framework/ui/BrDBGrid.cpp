@@ -403,6 +403,18 @@ QString BrReplaceOrderBy(const QString &sql, const QString &orderBy)
 
 TBrDBGrid::TBrDBGrid(QWidget *parent) : QTableView(parent), m_model(new TBrDataSetModel(this))
 {
+    // A row inserted or removed above the current one shifts the view's current index: that is
+    // no move of the user's, so the dataset stays where it is and the view follows it. Bound before
+    // the view's own handlers, which move the current index.
+    auto structureBegins = [this] { m_syncing = true; };
+    auto structureEnds = [this] {
+        m_syncing = false;
+        followDataSet();
+    };
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeInserted, this, structureBegins);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, structureEnds);
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, structureBegins);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, structureEnds);
     setModel(m_model);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);

@@ -44,7 +44,7 @@ public:
     explicit TStandInCommissioni(QWidget *parent = nullptr) : TfmBrChildDB(parent)
     {
         auto *pc = new QTabWidget(paClient);
-        pc->setObjectName(QStringLiteral("pcMain"));
+        pc->setObjectName(QStringLiteral("PageControl1"));
         pc->addTab(new QWidget, QStringLiteral("&Classi"));
         pc->addTab(new QWidget, QStringLiteral("C&ommissari"));
         pc->addTab(new QWidget, QStringLiteral("Ordinamento"));
@@ -297,7 +297,7 @@ private slots:
         QStringList captions;
         for (QWidget *w : fmEmsMain->MDIChildren()) {
             captions << w->windowTitle();
-            if (auto *pc = w->findChild<QTabWidget *>(QStringLiteral("pcMain"))) {
+            if (auto *pc = w->findChild<QTabWidget *>(QStringLiteral("PageControl1"))) {
                 QVERIFY(!pc->tabBar()->isVisible());
                 if (w->windowTitle() == QStringLiteral("Commissioni: Candidati"))
                     QCOMPARE(pc->currentIndex(), 2);

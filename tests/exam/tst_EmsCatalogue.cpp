@@ -17,11 +17,6 @@ namespace {
 // The windows of the catalogue that are not built yet: class name and caption. A window that
 // gets built leaves this list (and the README's list) and is registered instead.
 const QList<QPair<QString, QString>> kNotBuilt = {
-    {"TfmEmsCommissioni", "Commissioni: Configurazione"},
-    {"TfmEmsCommissioni", "Commissioni: Candidati"},
-    {"TfmEmsCommissioni", "Commissioni: Commissari"},
-    {"TfmEmsImpFromOrmaCmm", "Importazione da Orma commissioni"},
-    {"TfmEmsImpPuntFromSidi", "Importazione da SIDI Commissioni web"},
     {"TfmEmsConchigliaImport", "Importazione punteggi da conchiglia"},
     {"TfmBrManageWords", "Traduzioni"},
 };

@@ -509,6 +509,54 @@ private slots:
         } // destroyed without commit: rolled back
         QCOMPARE(count(QStringLiteral("SQCDESC = 'In blocco'")), 0);
     }
+
+    // A detail reopened row after row with its statement prepared once: every open reads its own
+    // parameters, a new text or a release prepares again, and a transaction in between does
+    // not leave a statement bound to it.
+    void keptStatementReusedAcrossOpens()
+    {
+        fill(5);
+        auto q = query(QStringLiteral("SELECT SQCDESC FROM TQC_TEST WHERE IQCID = :ID"));
+        q->KeepPrepared = true;
+        for (int round = 0; round < 2; ++round) {
+            for (int id = 1; id <= 6; ++id) {
+                q->ParamByName(QStringLiteral("ID"))->SetAsInteger(id);
+                q->Open();
+                if (id <= 5)
+                    QCOMPARE(q->Fields(0)->AsString(), QStringLiteral("Riga %1").arg(id));
+                else
+                    QVERIFY(q->IsEmpty());
+                q->Close();
+            }
+        }
+        q->SetCommandText(QStringLiteral("SELECT IQCNUM FROM TQC_TEST WHERE IQCID = :ID"));
+        q->ParamByName(QStringLiteral("ID"))->SetAsInteger(2);
+        q->Open();
+        QCOMPARE(q->Fields(0)->AsInteger(), 20);
+        q->Close();
+
+        c->ExecSQL(QStringLiteral("UPDATE TQC_TEST SET IQCNUM = 21 WHERE IQCID = 2"));
+        q->ReleasePrepared();
+        q->Open();
+        QCOMPARE(q->Fields(0)->AsInteger(), 21);
+        q->Close();
+
+        {
+            TBrTransaction tr(c.get());
+            QVERIFY(tr.StartTransaction());
+            q->Open();
+            QCOMPARE(q->Fields(0)->AsInteger(), 21);
+            q->Close();
+            tr.Commit();
+        }
+        q->ParamByName(QStringLiteral("ID"))->SetAsInteger(3);
+        q->Open();
+        QCOMPARE(q->Fields(0)->AsInteger(), 30);
+        q->Close();
+        q->Open();
+        QCOMPARE(q->Fields(0)->AsInteger(), 30);
+        q->Close();
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_BrQueryCollection)

@@ -145,6 +145,34 @@ private slots:
         QVERIFY(dlg->Messages.isEmpty());
     }
 
+    // Inserting above the current row of the grid, then cancelling or posting, leaves every
+    // other row where it was and the cursor on the row the user was on.
+    void insertAboveTheCurrentRowKeepsTheRows()
+    {
+        fill(3);
+        Fixture f;
+        auto frame = makeFrame(f);
+        f.qc->Open();
+        const QVariant first = f.qc->FieldByName(QStringLiteral("IUIID"))->Value();
+        QCOMPARE(frame->grFrame->currentIndex().row(), 0);
+        QVERIFY(frame->xacInsert->Execute());
+        QCOMPARE(f.qc->RecNo(), 1);
+        QVERIFY(frame->xacCancel->Execute());
+        QCOMPARE(f.qc->RecordCount(), 3);
+        QCOMPARE(f.qc->RecNo(), 1);
+        QCOMPARE(f.qc->FieldByName(QStringLiteral("IUIID"))->Value(), first);
+        QCOMPARE(f.qc->RowValue(0, 0), first);
+
+        frame->ShowGrid();
+        QVERIFY(frame->xacInsert->Execute());
+        QTest::keyClicks(f.edDesc, QStringLiteral("sopra"));
+        QVERIFY(frame->xacPost->Execute());
+        QCOMPARE(f.qc->RecordCount(), 4);
+        QCOMPARE(f.qc->FieldByName(QStringLiteral("SUIDESC"))->AsString(), QStringLiteral("SOPRA"));
+        QCOMPARE(f.qc->RowValue(1, 0), first);
+        QCOMPARE(frame->grFrame->currentIndex().row(), f.qc->CurrentRow());
+    }
+
     void typingStartsEditAndEscCancels()
     {
         fill(3);
