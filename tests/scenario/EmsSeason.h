@@ -634,6 +634,11 @@ private slots:
             f[EmsSidi::Bonus] = QString::number(k->Bonus);
             f[EmsSidi::Finale] = QString::number(k->Expected());
             f[EmsSidi::Lode] = QStringLiteral("N");
+            // The fifth year's credit integration as SIDI holds it: the import writes it back.
+            f[EmsSidi::IntegrCredito] = QString::number(
+                count(QStringLiteral("SELECT COALESCE(MAX(iCreRecup), 0) FROM TCre_Crediti "
+                                     "WHERE iSitId = :k"),
+                      key(k->Sit)));
             f[EmsSidi::Unanime1] = QStringLiteral("S");
             f[EmsSidi::Unanime2] = QStringLiteral("S");
             f[EmsSidi::UnanimeColloquio] = QStringLiteral("S");
