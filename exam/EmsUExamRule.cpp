@@ -87,7 +87,8 @@ QString EmsScoreSumSql(const QString &canIdExpr)
         "(SELECT SUM(CR.%2) FROM TCan_Candidati C0 "
         "INNER JOIN TSit_Situazioni S0 ON S0.iSitId = C0.iSitId "
         "INNER JOIN TSit_Situazioni S1 ON S1.iAnaId = S0.iAnaId AND S1.dStart <= S0.dStart "
-        "INNER JOIN TCre_Crediti CR ON CR.iSitId = S1.iSitId WHERE C0.iCanId = %1)");
+        "INNER JOIN TCre_Crediti CR ON CR.iSitId = S1.iSitId WHERE C0.iCanId = %1 "
+        "AND (S1.iSitOrdine = 1 OR S1.iSitId = S0.iSitId OR CR.lCreConsideraCurrDis = 1))");
     return QStringLiteral("(COALESCE((SELECT SUM(VS.iCvtVoto) FROM VCvtTvt VS "
                           "WHERE VS.iCanId = %1), 0) + COALESCE(%2, 0) + COALESCE(%3, 0))")
         .arg(canIdExpr, credits.arg(canIdExpr, QStringLiteral("iCreCredito")),

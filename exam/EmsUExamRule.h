@@ -40,8 +40,9 @@ QString EmsMaxTypeSql(TEmsExamRule rule, const QString &typeExpr);
 // parameter naming the candidate (TCan_Candidati.iCanId); the result is an integer expression.
 QString EmsFinalScoreSql(const QString &canIdExpr);
 // The sum of all the candidate's scores (VCvtTvt) plus the credits and the credit integrations
-// of every situation of the same pupil that starts no later than the candidate's situation;
-// each missing sum counts 0.
+// of every situation of the same pupil that starts no later than the candidate's situation
+// and counts (a main situation, the candidate's own, or a credit row marked to be counted, as
+// the scores frame and the SIDI flows count them); each missing sum counts 0.
 QString EmsScoreSumSql(const QString &canIdExpr);
 // EmsFinalScoreSql for one candidate, on the global connection (0 for no candidate).
 int EmsFinalScore(int canId);

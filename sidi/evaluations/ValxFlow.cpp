@@ -162,8 +162,8 @@ QString Statement(const QString &classFilter)
         QStringLiteral("sit.isitposreg"),
         QStringLiteral("(SELECT COALESCE(SUM(cr.iCreCredito), 0) + COALESCE(SUM(cr.iCreRecup), 0) "
                        "FROM TCre_Crediti cr JOIN TSit_Situazioni s2 ON s2.iSitId = cr.iSitId "
-                       "WHERE s2.iAnaId = sit.iAnaId AND (s2.iSitOrdine = 1 OR "
-                       "cr.LCRECONSIDERACURRDIS = 1)) AS iTotCredito"),
+                       "WHERE s2.iAnaId = sit.iAnaId AND s2.dStart <= sit.dStart AND "
+                       "(s2.iSitOrdine = 1 OR cr.LCRECONSIDERACURRDIS = 1)) AS iTotCredito"),
     };
     for (const char *q :
          {"LCANQ1LIC", "LCANQ2LIC", "LCANQ3LIC", "LCANQ4LIC", "LCANQ5LIC", "LCANQ6LIC", "LCANQ7LIC",
