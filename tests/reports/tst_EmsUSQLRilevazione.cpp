@@ -54,7 +54,8 @@ class tst_EmsUSQLRilevazione : public QObject
 
     // The candidates of a year (its start date) with their final score counted here: the stored
     // final score when above 0, else their scores plus the credits of the situations that did
-    // not start later.
+    // not start later (the main situation of each year, the candidate's own, or a credit row
+    // marked to be counted).
     QList<TCand> candidates(const QDate &start)
     {
         QList<TCand> out;
@@ -62,7 +63,7 @@ class tst_EmsUSQLRilevazione : public QObject
         q.prepare(QStringLiteral(
             "SELECT TCAN.ICANID, TCAN.ICSTID, TCAN.IPRSID, A.ISEXID, "
             "EXTRACT(YEAR FROM A.DANANASCITA), COALESCE(TCAN.LCANLODE, 0), CLS.IDWGID, "
-            "CMM.IDWGID, CMM.SCMMCODMECC, SED.SSEDMECCOD, S.IANAID, S.DSTART "
+            "CMM.IDWGID, CMM.SCMMCODMECC, SED.SSEDMECCOD, S.IANAID, S.DSTART, S.ISITID "
             "FROM TCAN_CANDIDATI TCAN "
             "JOIN TSIT_SITUAZIONI S ON S.ISITID = TCAN.ISITID AND S.ISITORDINE = 1 "
             "JOIN TANA_ANAGRAFICHE A ON A.IANAID = S.IANAID "
@@ -95,17 +96,20 @@ class tst_EmsUSQLRilevazione : public QObject
             if (stored > 0) {
                 t.score = stored;
             } else {
-                t.score =
-                    one(QStringLiteral("SELECT COALESCE(SUM(ICVTVOTO), 0) FROM TCVT_VOTI "
-                                       "WHERE ICANID = :C"),
-                        {{QStringLiteral("C"), can}})
-                        .toInt() +
-                    one(QStringLiteral("SELECT COALESCE(SUM(COALESCE(R.ICRECREDITO, 0) + "
-                                       "COALESCE(R.ICRERECUP, 0)), 0) FROM TCRE_CREDITI R "
-                                       "JOIN TSIT_SITUAZIONI X ON X.ISITID = R.ISITID "
-                                       "WHERE X.IANAID = :A AND X.DSTART <= :D"),
-                        {{QStringLiteral("A"), q.value(10)}, {QStringLiteral("D"), q.value(11)}})
-                        .toInt();
+                t.score = one(QStringLiteral("SELECT COALESCE(SUM(ICVTVOTO), 0) FROM TCVT_VOTI "
+                                             "WHERE ICANID = :C"),
+                              {{QStringLiteral("C"), can}})
+                              .toInt() +
+                          one(QStringLiteral(
+                                  "SELECT COALESCE(SUM(COALESCE(R.ICRECREDITO, 0) + "
+                                  "COALESCE(R.ICRERECUP, 0)), 0) FROM TCRE_CREDITI R "
+                                  "JOIN TSIT_SITUAZIONI X ON X.ISITID = R.ISITID "
+                                  "WHERE X.IANAID = :A AND X.DSTART <= :D AND (X.ISITORDINE = 1 "
+                                  "OR X.ISITID = :S OR R.LCRECONSIDERACURRDIS = 1)"),
+                              {{QStringLiteral("A"), q.value(10)},
+                               {QStringLiteral("D"), q.value(11)},
+                               {QStringLiteral("S"), q.value(12)}})
+                              .toInt();
             }
             QSqlQuery st(c->Database());
             st.prepare(
