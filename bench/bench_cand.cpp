@@ -33,9 +33,11 @@ const int kMoves = 100;
 QString subjectsSql()
 {
     return QStringLiteral(
-        "SELECT TCurMat.iCurMatId, TCurMat.iCurMatOrdine, TCurMat.iMatId, TCurMat.iCurMatAnniCorso, "
+        "SELECT TCurMat.iCurMatId, TCurMat.iCurMatOrdine, TCurMat.iMatId, "
+        "TCurMat.iCurMatAnniCorso, "
         "TCurMat.iCurMatOre, TCurMat.lCurMatBaseInd, "
-        "(SELECT P.sMatLDescBI FROM PEms_CurrDescMatBI(TMat.sMatLDesc, TCurMat.lCurMatBaseInd) P) AS sMatLDesc "
+        "(SELECT P.sMatLDescBI FROM PEms_CurrDescMatBI(TMat.sMatLDesc, TCurMat.lCurMatBaseInd) P) "
+        "AS sMatLDesc "
         "FROM TCurMat LEFT JOIN TMat_Materie TMat ON TMat.iMatId = TCurMat.iMatId "
         "WHERE TCurMat.iCurId = :iCurId ORDER BY TCurMat.iCurMatOrdine");
 }
@@ -112,16 +114,19 @@ double window(int *firstRows, int *moved, double *openMs)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                                                    : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     TBrScriptedDialogs::Install();
     QTemporaryDir tmp;
     QString file = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (file.isEmpty()) {
         file = tmp.filePath(QStringLiteral("large.fdb"));
-        const QString emsdb = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../core/schema/emsdb"));
+        const QString emsdb = QDir(QCoreApplication::applicationDirPath())
+                                  .filePath(QStringLiteral("../core/schema/emsdb"));
         std::printf("Creating the large school with %s ...\n", qPrintable(emsdb));
-        if (QProcess::execute(emsdb, {QStringLiteral("create"), file, QStringLiteral("--large"), QStringLiteral("--fast")}) != 0) {
+        if (QProcess::execute(emsdb, {QStringLiteral("create"), file, QStringLiteral("--large"),
+                                      QStringLiteral("--fast")}) != 0) {
             std::fprintf(stderr, "emsdb failed\n");
             return 1;
         }
@@ -129,7 +134,10 @@ int main(int argc, char **argv)
     auto c = EmsTest::Connect(file);
     xgvmGlobalVar().SetValues(EmsKey::AnsId, 57);
     xgvmGlobalVar().SetValues(EmsKey::DwgId, 1);
-    const int total = c->SelectValue(QStringLiteral("SELECT COUNT(*) FROM TCan_Candidati WHERE dStart = '2026-09-01'")).toInt();
+    const int total =
+        c->SelectValue(
+             QStringLiteral("SELECT COUNT(*) FROM TCan_Candidati WHERE dStart = '2026-09-01'"))
+            .toInt();
 
     // One warm-up round each, then the measured ones.
     int first = 0, moved = 0;
@@ -164,14 +172,17 @@ int main(int argc, char **argv)
     tFloor /= rounds;
     const QString floorPlan = c->Plan(scores);
 
-    std::printf("candidates of the year: %d; rows fetched at open: %d; moves: %d\n", total, first, moved);
+    std::printf("candidates of the year: %d; rows fetched at open: %d; moves: %d\n", total, first,
+                moved);
     std::printf("QSqlQuery:        %8.1f ms\n", tRaw);
     std::printf("candidates window: %8.1f ms  (open %.1f ms, one move %.2f ms)\n", tWin, tOpen,
                 moved > 0 ? (tWin - tOpen) / moved : 0.0);
     std::printf("ratio: %.2f\n", tRaw > 0 ? tWin / tRaw : 0.0);
     std::printf("floor (QSqlQuery, statistics right): %8.1f ms; window / floor %.2f\n", tFloor,
                 tFloor > 0 ? tWin / tFloor : 0.0);
-    const auto oneLine = [](QString p) { return p.replace(QLatin1Char('\n'), QStringLiteral("; ")); };
+    const auto oneLine = [](QString p) {
+        return p.replace(QLatin1Char('\n'), QStringLiteral("; "));
+    };
     std::printf("plan of the scores here:   %s\n", qPrintable(oneLine(plan)));
     std::printf("plan with statistics right: %s\n", qPrintable(oneLine(floorPlan)));
     return 0;

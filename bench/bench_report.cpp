@@ -64,10 +64,10 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (!qEnvironmentVariableIsSet("EMS_DEMO_TEMPLATE_DB"))
-        qputenv("EMS_DEMO_TEMPLATE_DB",
-                QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../template/demo.fdb"))
-                    .absoluteFilePath()
-                    .toLocal8Bit());
+        qputenv("EMS_DEMO_TEMPLATE_DB", QFileInfo(QCoreApplication::applicationDirPath() +
+                                                  QStringLiteral("/../template/demo.fdb"))
+                                            .absoluteFilePath()
+                                            .toLocal8Bit());
     TBrScriptedDialogs::Install();
     auto c = EmsTest::Connect(EmsTest::FreshDatabase(true));
     RegisterEmsReportLibraries();
@@ -111,10 +111,12 @@ int main(int argc, char **argv)
     std::printf("  print to PDF:        %9.1f ms  (%.2f ms per page)\n", printMs, printMs / pages);
     std::printf("    of which prepare:  %9.1f ms  (evaluation and data), painting %.1f ms\n",
                 prepareNs / 1e6, (printNs - prepareNs) / 1e6);
-    std::printf("  open and scroll only:%9.1f ms  (%.2f ms per candidate)\n", scrollMs, scrollMs / rows);
+    std::printf("  open and scroll only:%9.1f ms  (%.2f ms per candidate)\n", scrollMs,
+                scrollMs / rows);
     std::printf("  ratio print / scroll: %.2f\n", printMs / scrollMs);
-    const QString totCredito = BrParseSql(ExpandSqlMacros(
-        TdmEmsRpt::Statement(QStringLiteral("qquTotCredito")))).Positional;
+    const QString totCredito =
+        BrParseSql(ExpandSqlMacros(TdmEmsRpt::Statement(QStringLiteral("qquTotCredito"))))
+            .Positional;
     const QString plan = c->Plan(totCredito);
     // The open-and-scroll baseline again once every index's statistics are computed now: the
     // floor the ratio stands on.

@@ -60,11 +60,11 @@ void TfmEmsMain::openFaq()
 void TfmEmsMain::FormCreate()
 {
     const QStringList standard = {
-        QStringLiteral("ALUNNI"),     QStringLiteral("REPLACE"),     QStringLiteral("KCBORARI"),
+        QStringLiteral("ALUNNI"),      QStringLiteral("REPLACE"),    QStringLiteral("KCBORARI"),
         QStringLiteral("COMMISSIONI"), QStringLiteral("COMMTIPO"),   QStringLiteral("VOTOTIPO"),
-        QStringLiteral("CANDPRES"),   QStringLiteral("BRENA"),       QStringLiteral("PIANISTUDIO"),
-        QStringLiteral("IMPORTDATA"), QStringLiteral("EXPORTDATI"),  QStringLiteral("IMPORTDATI"),
-        QStringLiteral("PARAMETRI"),  QStringLiteral("FIRME"),       QStringLiteral("ALUPOSFIN"),
+        QStringLiteral("CANDPRES"),    QStringLiteral("BRENA"),      QStringLiteral("PIANISTUDIO"),
+        QStringLiteral("IMPORTDATA"),  QStringLiteral("EXPORTDATI"), QStringLiteral("IMPORTDATI"),
+        QStringLiteral("PARAMETRI"),   QStringLiteral("FIRME"),      QStringLiteral("ALUPOSFIN"),
         QStringLiteral("STAMPE")};
     const QStringList own = {QStringLiteral("SCIOSELA"), QStringLiteral("ZCREFRM"),
                              QStringLiteral("MEESMIUR"), QStringLiteral("DIPLOMI"),
@@ -94,8 +94,8 @@ void TfmEmsMain::FormActivate()
 {
     TfmBrMDIMain::FormActivate();
     // Activations while the login is open, or after it failed, do nothing.
-    if (!dmEmsConn || dmEmsConn->xqoMain->Connected() || m_loggingIn || m_loginFailed
-        || m_startFailed)
+    if (!dmEmsConn || dmEmsConn->xqoMain->Connected() || m_loggingIn || m_loginFailed ||
+        m_startFailed)
         return;
     m_loggingIn = true;
     const bool connected = dmEmsConn->OpenConnection();

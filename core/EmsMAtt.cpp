@@ -38,8 +38,10 @@ TdmEmsAtt::TdmEmsAtt(QObject *parent) : TdmBrAttivazioni(parent)
     xpgCommni = AddPage(QStringLiteral("xpgCommni"), QStringLiteral("Commissioni"), 30, true);
     xpgStampe = AddPage(QStringLiteral("xpgStampe"), QStringLiteral("Stampe"), 40, false);
     xpgDatiAlunn = AddPage(QStringLiteral("xpgDatiAlunn"), QStringLiteral("Dati alunni"), 50, true);
-    xpgDatiComm = AddPage(QStringLiteral("xpgDatiComm"), QStringLiteral("Dati commissioni"), 60, true);
-    xpgDatiConc = AddPage(QStringLiteral("xpgDatiConc"), QStringLiteral("Dati Conchiglia"), 70, true, false);
+    xpgDatiComm =
+        AddPage(QStringLiteral("xpgDatiComm"), QStringLiteral("Dati commissioni"), 60, true);
+    xpgDatiConc =
+        AddPage(QStringLiteral("xpgDatiConc"), QStringLiteral("Dati Conchiglia"), 70, true, false);
     xpgTabelle = AddPage(QStringLiteral("xpgTabelle"), QStringLiteral("Tabelle"), 80, true);
     xpgEES = AddPage(QStringLiteral("xpgEES"), QStringLiteral("EES"), 85, false, false);
     xpgTools = AddPage(QStringLiteral("xpgTools"), QStringLiteral("Strumenti/Utilità"), 90, false);
@@ -47,8 +49,9 @@ TdmEmsAtt::TdmEmsAtt(QObject *parent) : TdmBrAttivazioni(parent)
     xafCand = AddForm(xpgCand, QStringLiteral("xafCand"), 10, QStringLiteral("Candidati"),
                       QStringLiteral("TfmEmsCand"), 0);
     xafCand->BeforeExecute = ansMiss;
-    xafSingDati = AddForm(xpgCand, QStringLiteral("xafSingDati"), 20,
-                          QStringLiteral("Sostituzione di un dato"), QStringLiteral("TfmEmsDataReplace"), 1);
+    xafSingDati =
+        AddForm(xpgCand, QStringLiteral("xafSingDati"), 20,
+                QStringLiteral("Sostituzione di un dato"), QStringLiteral("TfmEmsDataReplace"), 1);
     xafSingDati->ModalForm = true;
     xafOrario = AddForm(xpgCand, QStringLiteral("xafOrario"), 30, QStringLiteral("Diario colloqui"),
                         QStringLiteral("TfmEmsOrario"), 2);
@@ -57,11 +60,14 @@ TdmEmsAtt::TdmEmsAtt(QObject *parent) : TdmBrAttivazioni(parent)
                         QStringLiteral("TfmEmsAssNrDiploma"), 19);
 
     xafCommni = AddForm(xpgCommni, QStringLiteral("xafCommni"), 10,
-                        QStringLiteral("Commissioni: Configurazione"), QStringLiteral("TfmEmsCommissioni"), 3);
-    xafCommni2 = AddForm(xpgCommni, QStringLiteral("xafCommni2"), 20,
-                         QStringLiteral("Commissioni: Candidati"), QStringLiteral("TfmEmsCommissioni"), 0);
-    xafCommni3 = AddForm(xpgCommni, QStringLiteral("xafCommni3"), 30,
-                         QStringLiteral("Commissioni: Commissari"), QStringLiteral("TfmEmsCommissioni"), 4);
+                        QStringLiteral("Commissioni: Configurazione"),
+                        QStringLiteral("TfmEmsCommissioni"), 3);
+    xafCommni2 =
+        AddForm(xpgCommni, QStringLiteral("xafCommni2"), 20,
+                QStringLiteral("Commissioni: Candidati"), QStringLiteral("TfmEmsCommissioni"), 0);
+    xafCommni3 =
+        AddForm(xpgCommni, QStringLiteral("xafCommni3"), 30,
+                QStringLiteral("Commissioni: Commissari"), QStringLiteral("TfmEmsCommissioni"), 4);
     for (TBrAttForm *f : {xafCommni, xafCommni2, xafCommni3}) {
         f->MultipleInstance = true;
         f->BeforeExecute = ansMiss;
@@ -71,8 +77,9 @@ TdmEmsAtt::TdmEmsAtt(QObject *parent) : TdmBrAttivazioni(parent)
     xrpStampe = AddReport(xpgStampe, QStringLiteral("xrpStampe"), 0, QStringLiteral("Stampe"),
                           QStringLiteral("EMS"));
 
-    xafSelez = AddForm(xpgDatiAlunn, QStringLiteral("xafSelez"), 10, QStringLiteral("Selezione candidati"),
-                       QStringLiteral("TfmEmsWizSelCand"), 9);
+    xafSelez =
+        AddForm(xpgDatiAlunn, QStringLiteral("xafSelez"), 10, QStringLiteral("Selezione candidati"),
+                QStringLiteral("TfmEmsWizSelCand"), 9);
     xafSelez->ModalForm = true;
     xafSelez->BeforeExecute = ansMiss;
     xafImportCreFrm = AddForm(xpgDatiAlunn, QStringLiteral("xafImportCreFrm"), 20,
@@ -87,7 +94,8 @@ TdmEmsAtt::TdmEmsAtt(QObject *parent) : TdmBrAttivazioni(parent)
     xafExpDiscenda->ModalForm = true;
 
     xacExportComm = AddShell(xpgDatiComm, QStringLiteral("xacExportComm"), 10,
-                             QStringLiteral("Esportazione commissione"), QStringLiteral("EMSExportCmm.fnp"), 10);
+                             QStringLiteral("Esportazione commissione"),
+                             QStringLiteral("EMSExportCmm.fnp"), 10);
     xacExportComm->Visible = false;
     xacExportComm->Enabled = false;
     xafImportComm = AddForm(xpgDatiComm, QStringLiteral("xafImportComm"), 20,
@@ -95,8 +103,9 @@ TdmEmsAtt::TdmEmsAtt(QObject *parent) : TdmBrAttivazioni(parent)
                             QStringLiteral("TfmEmsImpFromOrmaCmm"), 11);
     xafImportComm->ModalForm = true;
     xafImportComm->Visible = false;
-    xasCrdx = AddShell(xpgDatiComm, QStringLiteral("xasCrdx"), 30,
-                       QStringLiteral("Esporta Crediti per Commissione Web"), QStringLiteral("crdx"), 10);
+    xasCrdx =
+        AddShell(xpgDatiComm, QStringLiteral("xasCrdx"), 30,
+                 QStringLiteral("Esporta Crediti per Commissione Web"), QStringLiteral("crdx"), 10);
     xasCrdx->Enabled = false;
     xasCrdx->BeforeExecute = before(&TdmEmsAtt::xasCrdxBeforeExecute);
     xafImpFromSIDI = AddForm(xpgDatiComm, QStringLiteral("xafImpFromSIDI"), 40,
@@ -118,37 +127,41 @@ TdmEmsAtt::TdmEmsAtt(QObject *parent) : TdmBrAttivazioni(parent)
                                QStringLiteral("TfmEmsConchigliaImport"), 16);
     xafImpConchiglia->ModalForm = true;
 
-    xafTipoComm = AddForm(xpgTabelle, QStringLiteral("xafTipoComm"), 10, QStringLiteral("Tipo commissario"),
-                          QStringLiteral("TfmEmsTcoIne"), 4);
-    xafTipoVoti = AddForm(xpgTabelle, QStringLiteral("xafTipoVoti"), 20, QStringLiteral("Tipo voti"),
-                          QStringLiteral("TfmEmsSimpleTabEdit"), 5);
+    xafTipoComm = AddForm(xpgTabelle, QStringLiteral("xafTipoComm"), 10,
+                          QStringLiteral("Tipo commissario"), QStringLiteral("TfmEmsTcoIne"), 4);
+    xafTipoVoti = AddForm(xpgTabelle, QStringLiteral("xafTipoVoti"), 20,
+                          QStringLiteral("Tipo voti"), QStringLiteral("TfmEmsSimpleTabEdit"), 5);
     xafTipoVoti->Visible = false;
     xafPresentaz = AddForm(xpgTabelle, QStringLiteral("xafPresentaz"), 30,
-                           QStringLiteral("Presentazione candidato"), QStringLiteral("TfmEmsSimpleTabEdit"), 6);
-    xafPosCand = AddForm(xpgTabelle, QStringLiteral("xafPosCand"), 40, QStringLiteral("Posizione candidato"),
-                         QStringLiteral("TfmEmsSimpleTabCst"), 7);
+                           QStringLiteral("Presentazione candidato"),
+                           QStringLiteral("TfmEmsSimpleTabEdit"), 6);
+    xafPosCand =
+        AddForm(xpgTabelle, QStringLiteral("xafPosCand"), 40, QStringLiteral("Posizione candidato"),
+                QStringLiteral("TfmEmsSimpleTabCst"), 7);
     xafPosCand->Visible = false;
     for (TBrAttForm *f : {xafTipoComm, xafTipoVoti, xafPresentaz, xafPosCand}) {
         f->BeforeExecute = ansMiss;
         f->OnInizializedForm = tabs;
     }
-    axfCurricoli = AddForm(xpgTabelle, QStringLiteral("axfCurricoli"), 50, QStringLiteral("Curricoli"),
-                           QStringLiteral("TfmEmsCurricoli"), 8);
+    axfCurricoli = AddForm(xpgTabelle, QStringLiteral("axfCurricoli"), 50,
+                           QStringLiteral("Curricoli"), QStringLiteral("TfmEmsCurricoli"), 8);
 
-    axcExpEES = AddShell(xpgEES, QStringLiteral("axcExpEES"), 0, QStringLiteral("Esporta dati per EES"),
-                         QStringLiteral("EmsExport_EES.fnp"), 18);
+    axcExpEES =
+        AddShell(xpgEES, QStringLiteral("axcExpEES"), 0, QStringLiteral("Esporta dati per EES"),
+                 QStringLiteral("EmsExport_EES.fnp"), 18);
     axcExpEES->Enabled = false;
 
-    xacParam = AddComponent(xpgTools, QStringLiteral("xacParam"), 10, QStringLiteral("Parametri"), 12);
+    xacParam =
+        AddComponent(xpgTools, QStringLiteral("xacParam"), 10, QStringLiteral("Parametri"), 12);
     xacParam->BeforeExecute = before(&TdmEmsAtt::xacParamBeforeExecute);
     xacParam->OnExecute = [this](TBrAttComponent *i) { xacParamExecute(i); };
     xacParam->AfterExecute = [this](TBrAttItem *i) { xacParamAfterExecute(i); };
-    axcExpStampaDigitale = AddShell(xpgTools, QStringLiteral("axcExpStampaDigitale"), 30,
-                                    QStringLiteral("Stampa digitale"),
-                                    QStringLiteral("EmsStampaDigitale.fnp"), 15);
+    axcExpStampaDigitale =
+        AddShell(xpgTools, QStringLiteral("axcExpStampaDigitale"), 30,
+                 QStringLiteral("Stampa digitale"), QStringLiteral("EmsStampaDigitale.fnp"), 15);
     axcExpStampaDigitale->Enabled = false;
-    xafTraduzioni = AddForm(xpgTools, QStringLiteral("xafTraduzioni"), 60, QStringLiteral("Traduzioni"),
-                            QStringLiteral("TfmBrManageWords"), 20);
+    xafTraduzioni = AddForm(xpgTools, QStringLiteral("xafTraduzioni"), 60,
+                            QStringLiteral("Traduzioni"), QStringLiteral("TfmBrManageWords"), 20);
 
     // Creation: the tools page is sorted; packages and programs folders; help contexts.
     axcExpStampaDigitale->ParentPage = xpgTools;
@@ -210,8 +223,9 @@ void TdmEmsAtt::AnsMissBeforeExecute(TBrAttItem *item, bool &allow)
         missing += QStringLiteral("  Anno scolastico\r\n");
     if (!seat)
         missing += QStringLiteral("  Sede di lavoro\r\n");
-    BrMessageDlg(QStringLiteral("I parametri non sono stati impostati correttamente:\r\n%1").arg(missing),
-                 mtWarning, mbOK, 0);
+    BrMessageDlg(
+        QStringLiteral("I parametri non sono stati impostati correttamente:\r\n%1").arg(missing),
+        mtWarning, mbOK, 0);
 }
 
 void TdmEmsAtt::xafTabsInizializedForm(TBrAttForm *item, QWidget *form)
@@ -250,8 +264,9 @@ void TdmEmsAtt::xacParamBeforeExecute(TBrAttItem *, bool &allow)
     TfmBrMDIMain *main = MainWindow();
     allow = !main || main->MDIChildCount() == 0;
     if (!allow)
-        BrMessageDlg(QStringLiteral("Bisogna chiudere tutte le finestre attive per modificare i parametri"),
-                     mtWarning, mbOK, 0);
+        BrMessageDlg(
+            QStringLiteral("Bisogna chiudere tutte le finestre attive per modificare i parametri"),
+            mtWarning, mbOK, 0);
 }
 
 void TdmEmsAtt::xacParamExecute(TBrAttComponent *)

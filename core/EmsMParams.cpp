@@ -19,14 +19,15 @@ bool is(const TBrParamItem *p, const char *key)
 }
 } // namespace
 
-TdmEmsParams::TdmEmsParams(QObject *parent) : QObject(parent), xpmBruParams(new TBrParamManager(this))
+TdmEmsParams::TdmEmsParams(QObject *parent)
+    : QObject(parent), xpmBruParams(new TBrParamManager(this))
 {
     setObjectName(QStringLiteral("dmEmsParams"));
     xpmBruParams->setObjectName(QStringLiteral("xpmBruParams"));
     xpmBruParams->ApplicationCodes = {QStringLiteral("EMS=1.0"), QStringLiteral("BR=1.0")};
     const QString ems = QStringLiteral("EMS");
-    xpmBruParams->AddParam(QStringLiteral("EMSP_ClassiTerminali"), QStringLiteral("Classi terminali"),
-                           bptString, ems);
+    xpmBruParams->AddParam(QStringLiteral("EMSP_ClassiTerminali"),
+                           QStringLiteral("Classi terminali"), bptString, ems);
     xpmBruParams->AddParam(QStringLiteral("EMSP_DefaultVotiProfile"),
                            QStringLiteral("Profilo voti predefinito"), bptList, ems);
     xpmBruParams->AddParam(QStringLiteral("EMSP_DefaultTerremoto"),
@@ -38,7 +39,8 @@ TdmEmsParams::TdmEmsParams(QObject *parent) : QObject(parent), xpmBruParams(new 
     xpmBruParams->AddParam(QStringLiteral("EMSP_ReportDateFormat"),
                            QStringLiteral("Formato data delle stampe"), bptString, ems);
     connect(xpmBruParams, &TBrParamManager::ReadParam, this, &TdmEmsParams::xpmBruParamsReadParam);
-    connect(xpmBruParams, &TBrParamManager::WriteParam, this, &TdmEmsParams::xpmBruParamsWriteParam);
+    connect(xpmBruParams, &TBrParamManager::WriteParam, this,
+            &TdmEmsParams::xpmBruParamsWriteParam);
     connect(xpmBruParams, &TBrParamManager::FillListParam, this,
             &TdmEmsParams::xpmBruParamsFillListParam);
 }
@@ -56,8 +58,9 @@ void TdmEmsParams::xpmBruParamsFillListParam(QObject *editor, TBrParamItem *para
         return;
     auto *combo = qobject_cast<QComboBox *>(editor);
     TBrStringList list;
-    LoadEnumValues(xpmBruParams->Connection(), list,
-                   ExpandSqlMacros(QStringLiteral("SELECT IPRVID, SPRVLDESC FROM TPRV_PROFILOVOTI")));
+    LoadEnumValues(
+        xpmBruParams->Connection(), list,
+        ExpandSqlMacros(QStringLiteral("SELECT IPRVID, SPRVLDESC FROM TPRV_PROFILOVOTI")));
     if (combo) {
         combo->clear();
         for (int i = 0; i < list.Count(); ++i)

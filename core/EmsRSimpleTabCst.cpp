@@ -18,12 +18,12 @@ TfrEmsSimpleTabCst::TfrEmsSimpleTabCst(QWidget *parent)
     xqcCst->SetConnection(qqoBrGlobConn());
     xqcCst->SetCommandText(ExpandSqlMacros(QStringLiteral(
         "SELECT ICSTID, SCSTSDESC, SCSTLDESC, ICSTTYPE, ILOCKED FROM TCST_CANDSTATUS")));
-    xqcCst->SQLInsert.Add(ExpandSqlMacros(QStringLiteral(
-        "INSERT INTO TCST_CANDSTATUS (ICSTID, SCSTSDESC, ICSTTYPE, DSTART) "
-        "VALUES (:BRGENID, :SCSTSDESC, :ICSTTYPE, ::CURR_DSTART)")));
-    xqcCst->SQLUpdate.Add(ExpandSqlMacros(QStringLiteral(
-        "UPDATE TCST_CANDSTATUS SET SCSTSDESC = :SCSTSDESC, ICSTTYPE = :ICSTTYPE "
-        "WHERE ICSTID = :BRCURRID")));
+    xqcCst->SQLInsert.Add(ExpandSqlMacros(
+        QStringLiteral("INSERT INTO TCST_CANDSTATUS (ICSTID, SCSTSDESC, ICSTTYPE, DSTART) "
+                       "VALUES (:BRGENID, :SCSTSDESC, :ICSTTYPE, ::CURR_DSTART)")));
+    xqcCst->SQLUpdate.Add(ExpandSqlMacros(
+        QStringLiteral("UPDATE TCST_CANDSTATUS SET SCSTSDESC = :SCSTSDESC, ICSTTYPE = :ICSTTYPE "
+                       "WHERE ICSTID = :BRCURRID")));
     // No statement deletes a position: the delete action stays locked.
     xacDelete->SetLocked(true);
 
@@ -43,7 +43,8 @@ TfrEmsSimpleTabCst::TfrEmsSimpleTabCst(QWidget *parent)
     BrDBEdit2->SetDataField(QStringLiteral("scstsdesc"));
     BrDBEdit2->SetUpperCase(true);
     BrDBEdit2->SetMaxLength(1);
-    ckIntEst = new QCheckBox(QStringLiteral("Tipologia indicante un candidato interno alla scuola"));
+    ckIntEst =
+        new QCheckBox(QStringLiteral("Tipologia indicante un candidato interno alla scuola"));
     ckIntEst->setObjectName(QStringLiteral("ckIntEst"));
     AddDetailRow(QStringLiteral("Descrizione"), BrDBEdit1);
     AddDetailRow(QStringLiteral("Abbreviazione"), BrDBEdit2);
@@ -51,7 +52,8 @@ TfrEmsSimpleTabCst::TfrEmsSimpleTabCst(QWidget *parent)
 
     xdsMain->SetDataSet(xqcCst);
     connect(xdsMain, &TBrDataSource::DataChange, this, &TfrEmsSimpleTabCst::xdsMainDataChange);
-    connect(xqcCst, &TBrQueryCollection::BrBeforeExec, this, &TfrEmsSimpleTabCst::xqcCstBrBeforeExec);
+    connect(xqcCst, &TBrQueryCollection::BrBeforeExec, this,
+            &TfrEmsSimpleTabCst::xqcCstBrBeforeExec);
     m_ckClick = connect(ckIntEst, &QCheckBox::clicked, this, &TfrEmsSimpleTabCst::ckIntEstClick);
 }
 

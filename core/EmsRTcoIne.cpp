@@ -31,9 +31,11 @@ TfrEmsTcoIne::TfrEmsTcoIne(QWidget *parent)
     xelFunzione->ListField = QStringLiteral("sinedesc");
     xelFunzione->DefaultValue = 0;
     xelFunzione->SetConnection(qqoBrGlobConn());
-    xelFunzione->SetListSQL(ExpandSqlMacros(QStringLiteral(
-        "SELECT ine.IINEID, ine.SINEDESC FROM TINE_INTEST ine WHERE ##WHERE##")));
-    xelFunzione->OnShowSearchForm = [this](QObject *s, TfmBrSearch *f) { xelFunzioneShowSearchForm(s, f); };
+    xelFunzione->SetListSQL(ExpandSqlMacros(
+        QStringLiteral("SELECT ine.IINEID, ine.SINEDESC FROM TINE_INTEST ine WHERE ##WHERE##")));
+    xelFunzione->OnShowSearchForm = [this](QObject *s, TfmBrSearch *f) {
+        xelFunzioneShowSearchForm(s, f);
+    };
     xedTipo = new TBrDBEdit;
     xedTipo->setObjectName(QStringLiteral("xedTipo"));
     xedTipo->SetDataSource(xdsMain);

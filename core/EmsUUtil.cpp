@@ -72,8 +72,8 @@ QString ExpandSqlMacros(const QString &sql)
         bool ok = false;
         const int seat = BrVariant::ToString(v).trimmed().toInt(&ok);
         if (!ok)
-            throw EBrError(QStringLiteral("'%1' non è un valore intero valido")
-                               .arg(BrVariant::ToString(v)));
+            throw EBrError(
+                QStringLiteral("'%1' non è un valore intero valido").arg(BrVariant::ToString(v)));
         return seat;
     };
     if (out.contains(dwg, Qt::CaseSensitive)) {
@@ -121,8 +121,9 @@ bool CheckSchoolYearParam(TBrParamManager *paramManager)
 {
     const bool set = EmsCurrentAnsId() != 0;
     if (!set && paramManager) {
-        BrMessageDlg(QStringLiteral("E' necessario impostare l'anno scolastico e la sede di lavoro."),
-                     mtWarning, mbOK, 0);
+        BrMessageDlg(
+            QStringLiteral("E' necessario impostare l'anno scolastico e la sede di lavoro."),
+            mtWarning, mbOK, 0);
         paramManager->Execute();
     }
     return set;
@@ -183,7 +184,7 @@ void LoadXmlFromDb(TBrStringList &list, const QString &xmlCode, const QString &l
     BrExecPrepared(q, kXmlSql, [&](const QString &name, bool &found) -> QVariant {
         found = true;
         return name.compare(QLatin1String("sYXarCodice"), Qt::CaseInsensitive) == 0 ? xmlCode
-                                                                                     : list_;
+                                                                                    : list_;
     });
     if (!q.next())
         throw EBrError(QStringLiteral("XML codice %1 Non trovato nel DB").arg(xmlCode), 0);

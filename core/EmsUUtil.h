@@ -57,7 +57,8 @@ void RefreshParamsFromCommandText(TBrQueryCollection *dataSet);
 void LoadIdDescList(TBrStringList &list, const QString &sql, const TBrParams *params = nullptr);
 // The XML definition of the archive (list code "EMS" when empty) as the whole text of the list;
 // EBrError "XML codice %s Non trovato nel DB" when missing.
-void LoadXmlFromDb(TBrStringList &list, const QString &xmlCode, const QString &listCode = QString());
+void LoadXmlFromDb(TBrStringList &list, const QString &xmlCode,
+                   const QString &listCode = QString());
 // Configures the simple-table editor for lookup table kind 0, 1, 3 or 5 and runs it; other
 // kinds do nothing.
 void SetupSimpleTable(TfrBrSimpleTabEdit *frame, int kind, QString &caption);

@@ -40,10 +40,12 @@ const TLookupDef kLookups[] = {
      "Presentazione", 400, 0},
     {"iMatId", "sMatLDesc",
      "SELECT TMat.iMatId, TMat.sMatLDesc, TMat.sMatCodMin, TMat.iLocked FROM TMat_Materie TMat "
-     "WHERE ((TMat.iMatId >= 1000000) OR (TMat.iMatId IN (1, 2))) AND TMat.dDelete IS NULL AND (##WHERE##)",
+     "WHERE ((TMat.iMatId >= 1000000) OR (TMat.iMatId IN (1, 2))) AND TMat.dDelete IS NULL AND "
+     "(##WHERE##)",
      "Materia", 400, -1},
     {"iCstId", "sCstLDesc",
-     "SELECT CST.iCstId, CST.sCstSDesc, CST.sCstLDesc, CST.iCstType, CST.iLocked FROM TCST_CANDSTATUS CST "
+     "SELECT CST.iCstId, CST.sCstSDesc, CST.sCstLDesc, CST.iCstType, CST.iLocked FROM "
+     "TCST_CANDSTATUS CST "
      "WHERE ##WHERE##",
      "Posizione", 200, -1},
     {"iDocId", "sDocDesc",
@@ -110,18 +112,22 @@ QString TfmEmsCand::CandidatesSelect()
 
 QStringList TfmEmsCand::CandidatesUpdates()
 {
-    QStringList cols = {
-        QStringLiteral("iPrsId"), QStringLiteral("iMatId"), QStringLiteral("iCstId"),
-        QStringLiteral("sCanGiudizio"), QStringLiteral("sCanTraccia"), QStringLiteral("iPrvId"),
-        QStringLiteral("bCanNote"), QStringLiteral("bCanCredForm"), QStringLiteral("bCanGiudizAmm"),
-        QStringLiteral("iCurId"), QStringLiteral("iDocId"), QStringLiteral("sCanNrDoc"),
-        QStringLiteral("sCanNrDiploma"), QStringLiteral("iShaId"), QStringLiteral("lCanDatiPers"),
-        QStringLiteral("sCanPresenza"), QStringLiteral("sCanTraccia3"), QStringLiteral("lCanProvaDiff"),
-        QStringLiteral("lCanAttestato"), QStringLiteral("lCanVoti"), QStringLiteral("lCanVoti4"),
-        QStringLiteral("lCanVoti3"), QStringLiteral("sCanTitTes"), QStringLiteral("sCanProvaMat"),
-        QStringLiteral("sCanLingStra"), QStringLiteral("bCanArgColl"), QStringLiteral("bSitEspAltLav"),
-        QStringLiteral("dCanDataDelibCmm"), QStringLiteral("SCANMESESESES"), QStringLiteral("iCan2P1QS"),
-        QStringLiteral("iCan2P2QS"), QStringLiteral("sCanTpLic")};
+    QStringList cols = {QStringLiteral("iPrsId"),        QStringLiteral("iMatId"),
+                        QStringLiteral("iCstId"),        QStringLiteral("sCanGiudizio"),
+                        QStringLiteral("sCanTraccia"),   QStringLiteral("iPrvId"),
+                        QStringLiteral("bCanNote"),      QStringLiteral("bCanCredForm"),
+                        QStringLiteral("bCanGiudizAmm"), QStringLiteral("iCurId"),
+                        QStringLiteral("iDocId"),        QStringLiteral("sCanNrDoc"),
+                        QStringLiteral("sCanNrDiploma"), QStringLiteral("iShaId"),
+                        QStringLiteral("lCanDatiPers"),  QStringLiteral("sCanPresenza"),
+                        QStringLiteral("sCanTraccia3"),  QStringLiteral("lCanProvaDiff"),
+                        QStringLiteral("lCanAttestato"), QStringLiteral("lCanVoti"),
+                        QStringLiteral("lCanVoti4"),     QStringLiteral("lCanVoti3"),
+                        QStringLiteral("sCanTitTes"),    QStringLiteral("sCanProvaMat"),
+                        QStringLiteral("sCanLingStra"),  QStringLiteral("bCanArgColl"),
+                        QStringLiteral("bSitEspAltLav"), QStringLiteral("dCanDataDelibCmm"),
+                        QStringLiteral("SCANMESESESES"), QStringLiteral("iCan2P1QS"),
+                        QStringLiteral("iCan2P2QS"),     QStringLiteral("sCanTpLic")};
     for (int i = 1; i <= 8; ++i)
         cols << QStringLiteral("lCanQ%1Lic").arg(i);
     for (int i = 1; i <= 4; ++i)
@@ -160,23 +166,32 @@ void TfmEmsCand::FormCreate()
     for (const QString &s : CandidatesUpdates())
         q->SQLUpdate.Add(s);
 
-    const struct { TBrDBControl *c; const char *field; } binds[] = {
-        {f->xedMatricola, "sAnaCagCode"}, {f->xedNomeCogn, "sAnaNomeCogn"}, {f->xdaDNascita, "dAnaNascita"},
-        {f->xedCodFiscale, "sAnaCodFiscale"}, {f->xedNrRegistro, "iSitPosReg"}, {f->xedClassi, "sClsDesc"},
-        {f->xedPst, "sPstLDesc"}, {f->xedDipl, "sDplLDesc"}, {f->xedCommne, "sCmmDenom"},
-        {f->xedTraccia, "sCanTraccia"}, {f->xedPresenza, "sCanPresenza"}, {f->xceProvaDiff, "lCanProvaDiff"},
-        {f->xceAttestato, "lCanAttestato"}, {f->xedTraccia3, "sCanTraccia3"}, {f->xelprova2tipo, "sCanProvaMat"},
-        {f->xed2p1q, "iCan2P1QS"}, {f->xdeMeseEsame, "SCANMESESESES"}, {f->xceVoti, "lCanVoti"},
-        {f->xceVoti4anno, "lCanVoti4"}, {f->xceVoti3anno, "lCanVoti3"}, {f->xmeCurCaratt, "bCurCaratt"},
-        {f->xmeEspAltScu, "bSitEspAltLav"}, {f->xedNrDoc, "sCanNrDoc"}, {f->xedNrDip, "sCanNrDiploma"},
-        {f->xceDatiPers, "lCanDatiPers"}, {f->xmeCredForm, "bCanCredForm"}, {f->xmeNote, "bCanNote"},
-        {f->xmeGiudizAmm, "bCanGiudizAmm"}, {f->xmeArgColl, "bCanArgColl"}, {f->xedTitTes, "sCanTitTes"},
-        {f->xedCittadinanza, "Citt"}, {f->xel2lingstra, "sCanLingStra"}, {f->xed2p2q, "iCan2P2QS"},
-        {f->xdtDelcmm, "dCanDataDelibCmm"}};
+    const struct
+    {
+        TBrDBControl *c;
+        const char *field;
+    } binds[] = {{f->xedMatricola, "sAnaCagCode"},   {f->xedNomeCogn, "sAnaNomeCogn"},
+                 {f->xdaDNascita, "dAnaNascita"},    {f->xedCodFiscale, "sAnaCodFiscale"},
+                 {f->xedNrRegistro, "iSitPosReg"},   {f->xedClassi, "sClsDesc"},
+                 {f->xedPst, "sPstLDesc"},           {f->xedDipl, "sDplLDesc"},
+                 {f->xedCommne, "sCmmDenom"},        {f->xedTraccia, "sCanTraccia"},
+                 {f->xedPresenza, "sCanPresenza"},   {f->xceProvaDiff, "lCanProvaDiff"},
+                 {f->xceAttestato, "lCanAttestato"}, {f->xedTraccia3, "sCanTraccia3"},
+                 {f->xelprova2tipo, "sCanProvaMat"}, {f->xed2p1q, "iCan2P1QS"},
+                 {f->xdeMeseEsame, "SCANMESESESES"}, {f->xceVoti, "lCanVoti"},
+                 {f->xceVoti4anno, "lCanVoti4"},     {f->xceVoti3anno, "lCanVoti3"},
+                 {f->xmeCurCaratt, "bCurCaratt"},    {f->xmeEspAltScu, "bSitEspAltLav"},
+                 {f->xedNrDoc, "sCanNrDoc"},         {f->xedNrDip, "sCanNrDiploma"},
+                 {f->xceDatiPers, "lCanDatiPers"},   {f->xmeCredForm, "bCanCredForm"},
+                 {f->xmeNote, "bCanNote"},           {f->xmeGiudizAmm, "bCanGiudizAmm"},
+                 {f->xmeArgColl, "bCanArgColl"},     {f->xedTitTes, "sCanTitTes"},
+                 {f->xedCittadinanza, "Citt"},       {f->xel2lingstra, "sCanLingStra"},
+                 {f->xed2p2q, "iCan2P2QS"},          {f->xdtDelcmm, "dCanDataDelibCmm"}};
     for (const auto &b : binds)
         b.c->SetDataField(QLatin1String(b.field));
 
-    TBrDBLookupEdit *lookups[] = {f->xelCur, f->xelPres, f->xelMat, f->xelPos, f->xelDoc, f->xelSha};
+    TBrDBLookupEdit *lookups[] = {f->xelCur, f->xelPres, f->xelMat,
+                                  f->xelPos, f->xelDoc,  f->xelSha};
     for (int i = 0; i < 6; ++i) {
         TBrDBLookupEdit *l = lookups[i];
         const TLookupDef &d = kLookups[i];
@@ -207,8 +222,9 @@ void TfmEmsCand::FormCreate()
     f->frEmsPunteggiCand->xdeiTotale->OnValidate = nullptr;
     f->SetFrameCaption(QStringLiteral("Candidati"));
 
-    connect(f->xdsMain, &TBrDataSource::DataChange, this,
-            [this](TBrField *field) { BrGuard([&] { frEmsCandListCandxdsMainDataChange(field); }); });
+    connect(f->xdsMain, &TBrDataSource::DataChange, this, [this](TBrField *field) {
+        BrGuard([&] { frEmsCandListCandxdsMainDataChange(field); });
+    });
     connect(q, &TBrQueryCollection::BrBeforeExec, this,
             [this](TBrQueryProp &p, bool &run) { frEmsCandListCandxqcCandBrBeforeExec(p, run); });
     f->xacEdit->OnExecute = [this](TBrAction *) { frEmsCandListCandxacEditExecute(); };
@@ -298,8 +314,8 @@ void TfmEmsCand::reloadDetails()
         // a sort of the grid or a cancelled candidate reach here with the scores still typed:
         // they are posted now. Refused, they stay in editing when the candidate is the same.
         const TBrParam *p = s->Params().Items(0);
-        const bool same = !none && p && !p->IsNull()
-            && p->AsInteger() == q->FieldByName(QStringLiteral("iCanId"))->AsInteger();
+        const bool same = !none && p && !p->IsNull() &&
+                          p->AsInteger() == q->FieldByName(QStringLiteral("iCanId"))->AsInteger();
         if (!PostPendingScores()) {
             if (same)
                 return;
@@ -344,10 +360,12 @@ void TfmEmsCand::frEmsCandListCandxelCurChangeFKValue(QObject *)
     frEmsCandListCand->frEmsCurMaterieCand->SetCurriculum(key == -1 ? -1 : key);
     TBrQueryCollection *ld = l->LookupDataSet();
     const QString caratt = key != -1 && ld->Active() && !ld->IsEmpty()
-        ? ld->FieldByName(QStringLiteral("bCurCaratt"))->AsString() : QString();
+                               ? ld->FieldByName(QStringLiteral("bCurCaratt"))->AsString()
+                               : QString();
     // The memo is read-only: the text goes into the record it shows.
     TBrQueryCollection *q = frEmsCandListCand->xqcCand;
-    if (TBrField *f = q->FindField(QStringLiteral("bCurCaratt")); f && (q->State() == dsEdit || q->State() == dsInsert))
+    if (TBrField *f = q->FindField(QStringLiteral("bCurCaratt"));
+        f && (q->State() == dsEdit || q->State() == dsInsert))
         f->SetValue(caratt.isEmpty() ? QVariant() : QVariant(caratt));
 }
 
@@ -373,7 +391,8 @@ void TfmEmsCand::TabShowSearchForm(QObject *sender, TfmBrSearch *form)
     if (form->EditFormClassName.isEmpty())
         form->EditFormClassName = QStringLiteral("TfmEmsSimpleTabDlg");
     TfrEmsCandList *f = frEmsCandListCand;
-    TBrDBLookupEdit *lookups[] = {f->xelCur, f->xelPres, f->xelMat, f->xelPos, f->xelDoc, f->xelSha};
+    TBrDBLookupEdit *lookups[] = {f->xelCur, f->xelPres, f->xelMat,
+                                  f->xelPos, f->xelDoc,  f->xelSha};
     for (int i = 0; i < 6; ++i) {
         if (sender != lookups[i])
             continue;

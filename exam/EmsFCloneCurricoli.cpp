@@ -82,9 +82,12 @@ TfmEmsCloneCurricoli::TfmEmsCloneCurricoli(QWidget *parent) : TfmBrWizard(parent
     l2->addWidget(Panel3);
     l2->addStretch();
 
-    connect(obSelectAll, &QToolButton::clicked, this, [this] { BrGuard([this] { obSelectAllClick(); }); });
-    connect(obDeSelectAll, &QToolButton::clicked, this, [this] { BrGuard([this] { obDeSelectAllClick(); }); });
-    connect(obSelectInvert, &QToolButton::clicked, this, [this] { BrGuard([this] { obSelectInvertClick(); }); });
+    connect(obSelectAll, &QToolButton::clicked, this,
+            [this] { BrGuard([this] { obSelectAllClick(); }); });
+    connect(obDeSelectAll, &QToolButton::clicked, this,
+            [this] { BrGuard([this] { obDeSelectAllClick(); }); });
+    connect(obSelectInvert, &QToolButton::clicked, this,
+            [this] { BrGuard([this] { obSelectInvertClick(); }); });
     connect(clSelectCurricoli, &QListWidget::itemChanged, this,
             [this] { BrGuard([this] { clSelectCurricoliClickCheck(); }); });
     resize(560, 420);
@@ -95,8 +98,10 @@ void TfmEmsCloneCurricoli::FormCreate()
     pcMain->tabBar()->setVisible(false);
     TfmBrWizard::FormCreate();
     ilImages.Clear();
-    LoadDefaultImages(ilImages, QStringList{QStringLiteral("SELECTALL"), QStringLiteral("DESELECTALL"),
-                                            QStringLiteral("INVERTISELECT")}, 0);
+    LoadDefaultImages(ilImages,
+                      QStringList{QStringLiteral("SELECTALL"), QStringLiteral("DESELECTALL"),
+                                  QStringLiteral("INVERTISELECT")},
+                      0);
     obSelectAll->setIcon(ilImages.Items(0));
     obDeSelectAll->setIcon(ilImages.Items(1));
     obSelectInvert->setIcon(ilImages.Items(2));
@@ -159,10 +164,22 @@ void TfmEmsCloneCurricoli::setAllChecks(int mode)
     CheckButtons();
 }
 
-void TfmEmsCloneCurricoli::obSelectAllClick() { setAllChecks(1); }
-void TfmEmsCloneCurricoli::obDeSelectAllClick() { setAllChecks(0); }
-void TfmEmsCloneCurricoli::obSelectInvertClick() { setAllChecks(2); }
-void TfmEmsCloneCurricoli::clSelectCurricoliClickCheck() { CheckButtons(); }
+void TfmEmsCloneCurricoli::obSelectAllClick()
+{
+    setAllChecks(1);
+}
+void TfmEmsCloneCurricoli::obDeSelectAllClick()
+{
+    setAllChecks(0);
+}
+void TfmEmsCloneCurricoli::obSelectInvertClick()
+{
+    setAllChecks(2);
+}
+void TfmEmsCloneCurricoli::clSelectCurricoliClickCheck()
+{
+    CheckButtons();
+}
 
 int TfmEmsCloneCurricoli::GetNewAnsId() const
 {
@@ -172,20 +189,23 @@ int TfmEmsCloneCurricoli::GetNewAnsId() const
 
 void TfmEmsCloneCurricoli::buOkClick()
 {
-    if (BrMessageDlg(QStringLiteral("Confermi la duplicazione ?"), mtConfirmation, mbYesNo, 0, mbHelp) != mrYes) {
+    if (BrMessageDlg(QStringLiteral("Confermi la duplicazione ?"), mtConfirmation, mbYesNo, 0,
+                     mbHelp) != mrYes) {
         SetModalResult(mrNone);
         return;
     }
     CloneSelectedCurricoli();
     if (!FNonDuplicati.isEmpty())
-        BrMessageDlg(QStringLiteral("Curricoli non duplicati perchè già presenti: \r\n\r\n") + FNonDuplicati,
+        BrMessageDlg(QStringLiteral("Curricoli non duplicati perchè già presenti: \r\n\r\n") +
+                         FNonDuplicati,
                      mtWarning, mbOK, 0);
     if (!FNonCopiati.isEmpty()) {
-        BrMessageDlg(QStringLiteral("Attenzione: %1 curricoli non sono stati duplicati a causa di un "
-                                    "errore:\r\n\r\n%2")
-                         .arg(FNonCopiati.size())
-                         .arg(FNonCopiati.join(QStringLiteral("\r\n"))),
-                     mtError, mbOK, 0);
+        BrMessageDlg(
+            QStringLiteral("Attenzione: %1 curricoli non sono stati duplicati a causa di un "
+                           "errore:\r\n\r\n%2")
+                .arg(FNonCopiati.size())
+                .arg(FNonCopiati.join(QStringLiteral("\r\n"))),
+            mtError, mbOK, 0);
         SetModalResult(mrNone); // not a success: the wizard stays open
     }
 }

@@ -48,24 +48,32 @@ TfmEmsCurricoli::TfmEmsCurricoli(QWidget *parent) : TfmBruFAnnoScol(parent)
     connect(cur->xdsMain, &TBrDataSource::DataChange, this,
             [this](TBrField *f) { BrGuard([&] { frEmsCurricoliCurricolixdsMainDataChange(f); }); });
     connect(cur->xqcCurricoli, &TBrQueryCollection::BrBeforeExec, this,
-            [this](TBrQueryProp &p, bool &run) { frEmsCurricoliCurricolixqcCurricoliBrBeforeExec(p, run); });
+            [this](TBrQueryProp &p, bool &run) {
+                frEmsCurricoliCurricolixqcCurricoliBrBeforeExec(p, run);
+            });
     connect(mat->xqcCurMat, &TBrQueryCollection::BrBeforeExec, this,
-            [this](TBrQueryProp &p, bool &run) { frEmsCurMaterieCurricolixqcCurMatBrBeforeExec(p, run); });
+            [this](TBrQueryProp &p, bool &run) {
+                frEmsCurMaterieCurricolixqcCurMatBrBeforeExec(p, run);
+            });
     connect(mat->xqcCurMat, &TBrDataSet::AfterRefresh, this,
             [this] { BrGuard([this] { frEmsCurMaterieCurricolixqcCurMatAfterRefresh(); }); });
     // "Totale ore" also follows a subject written or removed.
-    connect(mat->xqcCurMat, &TBrDataSet::AfterPost, this, [this] { BrGuard([this] { refreshTotals(); }); });
-    connect(mat->xqcCurMat, &TBrDataSet::AfterDelete, this, [this] { BrGuard([this] { refreshTotals(); }); });
+    connect(mat->xqcCurMat, &TBrDataSet::AfterPost, this,
+            [this] { BrGuard([this] { refreshTotals(); }); });
+    connect(mat->xqcCurMat, &TBrDataSet::AfterDelete, this,
+            [this] { BrGuard([this] { refreshTotals(); }); });
     // A subject needs a curriculum.
     connect(mat->xqcCurMat, &TBrDataSet::BeforeInsert, this, [this](bool &allow) {
         TBrQueryCollection *c = frEmsCurricoliCurricoli->xqcCurricoli;
         if (allow && (!c->Active() || c->IsEmpty() || c->State() != dsBrowse)) {
             allow = false;
-            BrMessageDlg(QStringLiteral("Selezionare (e salvare) un curricolo prima di inserirne le materie."),
+            BrMessageDlg(QStringLiteral(
+                             "Selezionare (e salvare) un curricolo prima di inserirne le materie."),
                          mtWarning, mbOK, 0);
         }
     });
-    connect(obAnniCurClone, &QToolButton::clicked, this, [this] { BrGuard([this] { obAnniCurCloneClick(); }); });
+    connect(obAnniCurClone, &QToolButton::clicked, this,
+            [this] { BrGuard([this] { obAnniCurCloneClick(); }); });
 }
 
 void TfmEmsCurricoli::FormCreate()
@@ -123,7 +131,8 @@ void TfmEmsCurricoli::frEmsCurricoliCurricolixqcCurricoliBrBeforeExec(TBrQueryPr
         prop.FieldValue->Add(QStringLiteral("dStart"), GetSelectdAnsBrenaInizio());
         prop.FieldValue->Add(QStringLiteral("dEnd"), GetSelectdAnsBrenaFine());
     } else if (prop.Kind == skDelete) {
-        run = BrMessageDlg(QStringLiteral("ATTENZIONE! verranno cancellate tutte le materie associate.\r\n\r\n Confermi ?"),
+        run = BrMessageDlg(QStringLiteral("ATTENZIONE! verranno cancellate tutte le materie "
+                                          "associate.\r\n\r\n Confermi ?"),
                            mtConfirmation, mbYesNo, 0, mbHelp) == mrYes;
         // A refused removal keeps the row, in the list as in the database.
         if (!run)
@@ -139,7 +148,8 @@ void TfmEmsCurricoli::frEmsCurMaterieCurricolixqcCurMatBrBeforeExec(TBrQueryProp
     TBrQueryCollection *mat = frEmsCurMaterieCurricoli->xqcCurMat;
     if (!cur->Active() || cur->IsEmpty())
         throw EBrError(QStringLiteral("Selezionare un curricolo prima di inserirne le materie."));
-    prop.FieldValue->Add(QStringLiteral("iCurId"), cur->FieldByName(QStringLiteral("iCurId"))->AsInteger());
+    prop.FieldValue->Add(QStringLiteral("iCurId"),
+                         cur->FieldByName(QStringLiteral("iCurId"))->AsInteger());
     // Last place: after the rows listed (the new row is among them) and after the highest position.
     const int orderCol = mat->FieldByName(QStringLiteral("iCurMatOrdine"))->Index();
     int last = mat->RecordCount() - 1;
@@ -163,7 +173,8 @@ void TfmEmsCurricoli::refreshTotals()
         return;
     m_refreshing = true;
     const QVariant subject = mat->Active() && !mat->IsEmpty()
-        ? mat->FieldByName(QStringLiteral("iCurMatId"))->Value() : QVariant();
+                                 ? mat->FieldByName(QStringLiteral("iCurMatId"))->Value()
+                                 : QVariant();
     try {
         cur->Refresh(); // its data change reopens the subjects
         if (!subject.isNull() && mat->Active())
@@ -179,7 +190,11 @@ void TfmEmsCurricoli::obAnniCurCloneClick()
 {
     auto *wizard = new TfmEmsCloneCurricoli(this);
     wizard->SetAutoDestroy(false);
-    struct Release { TfmEmsCloneCurricoli *w; ~Release() { delete w; } } release{wizard};
+    struct Release
+    {
+        TfmEmsCloneCurricoli *w;
+        ~Release() { delete w; }
+    } release{wizard};
     wizard->SetCurricoliDataSet(frEmsCurricoliCurricoli->xqcCurricoli);
     wizard->cbNewAnno->clear();
     for (int i = 0; i < cbAnniScolastici->count(); ++i)

@@ -61,7 +61,7 @@ TfmEmsImpFromOrmaCmm::TfmEmsImpFromOrmaCmm(QWidget *parent)
     SetCaption(QStringLiteral("Importa Punteggi Valutazione da Orma commisisoni"));
     EmsAddImportHeading(this, laConchigliaAnno, laConcAnno, Label1,
                         QStringLiteral("Premi il pulsante OK per iniziare l'importazione dei "
-                                            "punteggi finali da Orma commisioni."));
+                                       "punteggi finali da Orma commisioni."));
     ClientLayout()->addStretch();
     resize(440, 170);
 }

@@ -152,7 +152,7 @@ TfmEmsImpPuntFromSidi::TfmEmsImpPuntFromSidi(QWidget *parent)
     SetCaption(QStringLiteral("Importa Punteggi Valutazione da SIDI"));
     EmsAddImportHeading(this, laConchigliaAnno, laConcAnno, Label1,
                         QStringLiteral("Premi il pulsante OK per iniziare l'importazione dei "
-                                            "punteggi finali da SIDI Commisioni Web"));
+                                       "punteggi finali da SIDI Commisioni Web"));
     chkimpcredform = new QCheckBox(
         QStringLiteral("Importa da commissioni Web la descrizione dei crediti formativi"),
         paClient);

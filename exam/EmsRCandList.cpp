@@ -142,9 +142,13 @@ TfrEmsCandList::TfrEmsCandList(QWidget *parent)
     frEmsCurMaterieCand->setObjectName(QStringLiteral("frEmsCurMaterieCand"));
     cg->addWidget(label(QStringLiteral("Curricolo"), xelCur, tsCurricolo), 0, 0);
     cg->addWidget(xelCur, 0, 1);
-    cg->addWidget(label(QStringLiteral("Ulteriori chiarimenti caratterizzanti il corso di studi"), xmeCurCaratt, tsCurricolo), 1, 0, 1, 2);
+    cg->addWidget(label(QStringLiteral("Ulteriori chiarimenti caratterizzanti il corso di studi"),
+                        xmeCurCaratt, tsCurricolo),
+                  1, 0, 1, 2);
     cg->addWidget(xmeCurCaratt, 2, 0, 1, 2);
-    cg->addWidget(label(QStringLiteral("Esperienze in Alternanza Scuola - Lavoro"), xmeEspAltScu, tsCurricolo), 3, 0, 1, 2);
+    cg->addWidget(label(QStringLiteral("Esperienze in Alternanza Scuola - Lavoro"), xmeEspAltScu,
+                        tsCurricolo),
+                  3, 0, 1, 2);
     cg->addWidget(xmeEspAltScu, 4, 0, 1, 2);
     cg->addWidget(frEmsCurMaterieCand, 0, 2, 5, 1);
     cg->setColumnStretch(1, 1);
@@ -155,10 +159,10 @@ TfrEmsCandList::TfrEmsCandList(QWidget *parent)
     frEmsCurMaterieCand->SetToolBarVisible(false);
     frEmsCurMaterieCand->SetTabsVisible(false);
     frEmsCurMaterieCand->pcMain->setCurrentIndex(0);
-    for (TBrAction *a : {frEmsCurMaterieCand->xacInsert, frEmsCurMaterieCand->xacDelete,
-                         frEmsCurMaterieCand->xacEdit, frEmsCurMaterieCand->xacPost,
-                         frEmsCurMaterieCand->xacCancel, frEmsCurMaterieCand->xacUp,
-                         frEmsCurMaterieCand->xacDown})
+    for (TBrAction *a :
+         {frEmsCurMaterieCand->xacInsert, frEmsCurMaterieCand->xacDelete,
+          frEmsCurMaterieCand->xacEdit, frEmsCurMaterieCand->xacPost,
+          frEmsCurMaterieCand->xacCancel, frEmsCurMaterieCand->xacUp, frEmsCurMaterieCand->xacDown})
         a->SetLocked(true);
     // Enter or a double click on a subject opens no detail page: there are no tabs to come back.
     connect(frEmsCurMaterieCand->pcMain, &QTabWidget::currentChanged, this, [this] {
@@ -201,9 +205,14 @@ TfrEmsCandList::TfrEmsCandList(QWidget *parent)
     xedNrDip = edit("xedNrDip", tsDatiEsame);
     xmeNote = memo("xmeNote", tsDatiEsame);
     xmeArgColl = memo("xmeArgColl", tsDatiEsame);
-    xceDatiPers = check("xceDatiPers", QStringLiteral("Acconsente al trattamento dei dati personali in conformita' alla legge 196"), tsDatiEsame);
+    xceDatiPers =
+        check("xceDatiPers",
+              QStringLiteral(
+                  "Acconsente al trattamento dei dati personali in conformita' alla legge 196"),
+              tsDatiEsame);
     xceProvaDiff = check("xceProvaDiff", QStringLiteral("Prova differenziata"), tsDatiEsame);
-    xceAttestato = check("xceAttestato", QStringLiteral("Attestato ex art.13 DPR 23 luglio 1998"), tsDatiEsame);
+    xceAttestato = check("xceAttestato", QStringLiteral("Attestato ex art.13 DPR 23 luglio 1998"),
+                         tsDatiEsame);
     xedPresenza = edit("xedPresenza", tsDatiEsame);
     xedPresenza->SetUpperCase(true);
     xedPresenza->setMaximumWidth(40);
@@ -243,7 +252,8 @@ TfrEmsCandList::TfrEmsCandList(QWidget *parent)
     lg->addWidget(BrDBEdit1, 0, 1, 1, 4, Qt::AlignLeft);
     lg->addWidget(new QLabel(QStringLiteral("Quesiti II prova scritta : "), gbLiceo), 1, 0);
     for (int i = 1; i <= 8; ++i) {
-        TBrDBCheckBox *cb = check(qPrintable(QStringLiteral("BrDBCheckBox%1").arg(i)), QString::number(i), gbLiceo);
+        TBrDBCheckBox *cb =
+            check(qPrintable(QStringLiteral("BrDBCheckBox%1").arg(i)), QString::number(i), gbLiceo);
         cb->SetDataField(QStringLiteral("lCanQ%1Lic").arg(i));
         cbQuesitiLiceo << cb;
         // Two rows of four, so that both groups fit side by side on a small screen.
@@ -254,7 +264,8 @@ TfrEmsCandList::TfrEmsCandList(QWidget *parent)
     auto *tg = new QGridLayout(gbTecnico);
     tg->addWidget(new QLabel(QStringLiteral("Quesiti II prova scritta : "), gbTecnico), 0, 0);
     for (int i = 1; i <= 4; ++i) {
-        TBrDBCheckBox *cb = check(qPrintable(QStringLiteral("BrDBCheckBox%1").arg(i + 8)), QString::number(i), gbTecnico);
+        TBrDBCheckBox *cb = check(qPrintable(QStringLiteral("BrDBCheckBox%1").arg(i + 8)),
+                                  QString::number(i), gbTecnico);
         cb->SetDataField(QStringLiteral("lCanQ%1Tec").arg(i));
         cbQuesitiTecnico << cb;
         tg->addWidget(cb, 0, i);
@@ -266,7 +277,9 @@ TfrEmsCandList::TfrEmsCandList(QWidget *parent)
     lbProva2Tipo = label(QStringLiteral("Tipo prova Matematica"), xelprova2tipo, tsDatiEsame);
     lbTraccia3 = label(QStringLiteral("Tipologia 3^ prova"), xedTraccia3, tsDatiEsame);
     lb2lingstra = label(QStringLiteral("Codice lingua straniera :"), xel2lingstra, tsDatiEsame);
-    lbQuesiti = new QLabel(QStringLiteral("2° prova scritta indirizzi di maturià tecnici o professionali : "), tsDatiEsame);
+    lbQuesiti = new QLabel(
+        QStringLiteral("2° prova scritta indirizzi di maturià tecnici o professionali : "),
+        tsDatiEsame);
     lb1Quesito = label(QStringLiteral("1° quesito scelto"), xed2p1q, tsDatiEsame);
     lb2Quesito = label(QStringLiteral("2° quesito scelto"), xed2p2q, tsDatiEsame);
     layoutExamPage();
@@ -293,9 +306,15 @@ TfrEmsCandList::TfrEmsCandList(QWidget *parent)
     for (int i = 0; i < GetBrDBControlCount(xdsMain); ++i)
         GetBrDBControls(xdsMain, i)->StateNotify();
 
-    xedPresenza->OnValidate = [this](QObject *s, bool &v, QString &m) { xedPresenzaValidate(s, v, m); };
-    xelprova2tipo->OnValidate = [this](QObject *s, bool &v, QString &m) { xelprova2tipoValidate(s, v, m); };
-    xdeMeseEsame->OnValidate = [this](QObject *s, bool &v, QString &m) { xdeMeseEsameValidate(s, v, m); };
+    xedPresenza->OnValidate = [this](QObject *s, bool &v, QString &m) {
+        xedPresenzaValidate(s, v, m);
+    };
+    xelprova2tipo->OnValidate = [this](QObject *s, bool &v, QString &m) {
+        xelprova2tipoValidate(s, v, m);
+    };
+    xdeMeseEsame->OnValidate = [this](QObject *s, bool &v, QString &m) {
+        xdeMeseEsameValidate(s, v, m);
+    };
     xed2p1q->OnValidate = [this](QObject *s, bool &v, QString &m) { xed2p1qValidate(s, v, m); };
     xed2p2q->OnValidate = [this](QObject *s, bool &v, QString &m) { xed2p2qValidate(s, v, m); };
     BrDBEdit1->OnValidate = [this](QObject *s, bool &v, QString &m) { BrDBEdit1Validate(s, v, m); };
@@ -312,7 +331,8 @@ TfrEmsCandList::TfrEmsCandList(QWidget *parent)
                 TBrProgramPageChange back;
                 PageControl1->setCurrentIndex(m_innerPage);
             }
-            BrMessageDlg(QStringLiteral("Salvare i dati prima di cambiare pagina."), mtWarning, mbOK, 0);
+            BrMessageDlg(QStringLiteral("Salvare i dati prima di cambiare pagina."), mtWarning,
+                         mbOK, 0);
             return;
         }
         m_innerPage = index;
@@ -423,8 +443,9 @@ void TfrEmsCandList::layoutExamPage()
     g->setRowStretch(r, 1);
 
     // What the exam rule of the year shows.
-    for (QWidget *w : std::initializer_list<QWidget *>{lbMat, xelMat, lbProva2Tipo, xelprova2tipo, lbTraccia3,
-                                              xedTraccia3, lbQuesiti, lb1Quesito, lb2Quesito, xed2p1q, xed2p2q})
+    for (QWidget *w : std::initializer_list<QWidget *>{lbMat, xelMat, lbProva2Tipo, xelprova2tipo,
+                                                       lbTraccia3, xedTraccia3, lbQuesiti,
+                                                       lb1Quesito, lb2Quesito, xed2p1q, xed2p2q})
         w->setVisible(below49);
     gbLiceo->setVisible(!below49 && !interviewOnly);
     gbTecnico->setVisible(!below49 && !interviewOnly);
@@ -451,8 +472,9 @@ void TfrEmsCandList::xelprova2tipoValidate(QObject *, bool &valid, QString &mess
 {
     valid = xelprova2tipo->Text().trimmed().isEmpty() || xel2lingstra->Text().trimmed().isEmpty();
     if (!valid)
-        message = QStringLiteral("Incongruenza : nella 2a prova sono valorizzati sia \r\nil tipo prova "
-                                 "matematica che il codice lingua straniera");
+        message =
+            QStringLiteral("Incongruenza : nella 2a prova sono valorizzati sia \r\nil tipo prova "
+                           "matematica che il codice lingua straniera");
 }
 
 void TfrEmsCandList::xdeMeseEsameValidate(QObject *, bool &valid, QString &message)
@@ -493,8 +515,8 @@ void TfrEmsCandList::BrDBEdit1Validate(QObject *, bool &valid, QString &message)
 {
     const QString raw = BrDBEdit1->Text();
     const QString t = raw.trimmed();
-    valid = t.isEmpty() || raw == QLatin1String("I") || raw == QLatin1String("II")
-        || raw == QLatin1String("T");
+    valid = t.isEmpty() || raw == QLatin1String("I") || raw == QLatin1String("II") ||
+            raw == QLatin1String("T");
     if (!valid)
         message = QStringLiteral("Tipo prova di Liceo Scientifico: valore non ammesso");
 }

@@ -10,7 +10,8 @@
 #include <QLabel>
 
 TfrEmsCurMaterie::TfrEmsCurMaterie(QWidget *parent)
-    : TfrBrOrdGrid(parent), xqcCurMat(new TBrQueryCollection(this)), xqcOrder(new TBrQueryCollection)
+    : TfrBrOrdGrid(parent), xqcCurMat(new TBrQueryCollection(this)),
+      xqcOrder(new TBrQueryCollection)
 {
     setObjectName(QStringLiteral("frEmsCurMaterie"));
     // The order statement is the frame's own (not a child: freed by the destructor).
@@ -19,7 +20,8 @@ TfrEmsCurMaterie::TfrEmsCurMaterie(QWidget *parent)
     xqcCurMat->Name = QStringLiteral("xqcCurMat");
     xqcCurMat->SetConnection(qqoBrGlobConn());
     xqcCurMat->SetCommandText(ExpandSqlMacros(QStringLiteral(
-        "SELECT TCurMat.iCurMatId, TCurMat.iCurMatOrdine, TCurMat.iMatId, TCurMat.iCurMatAnniCorso, "
+        "SELECT TCurMat.iCurMatId, TCurMat.iCurMatOrdine, TCurMat.iMatId, "
+        "TCurMat.iCurMatAnniCorso, "
         "TCurMat.iCurMatOre, TCurMat.lCurMatBaseInd, "
         "(SELECT P.sMatLDescBI FROM PEms_CurrDescMatBI(TMat.sMatLDesc, TCurMat.lCurMatBaseInd) P) "
         "AS sMatLDesc "
@@ -70,7 +72,9 @@ TfrEmsCurMaterie::TfrEmsCurMaterie(QWidget *parent)
     xdliMatId->SetListSQL(ExpandSqlMacros(QStringLiteral(
         "SELECT TMat.iMatId, TMat.sMatLDesc FROM TMat_Materie TMat WHERE (##WHERE## AND "
         "TMat.dDelete IS NULL AND ((TMAT.IMATID >= 1000000) OR (TMAT.IMATID IN (1,2))) )")));
-    xdliMatId->OnShowSearchForm = [this](QObject *s, TfmBrSearch *f) { xdliMatIdShowSearchForm(s, f); };
+    xdliMatId->OnShowSearchForm = [this](QObject *s, TfmBrSearch *f) {
+        xdliMatIdShowSearchForm(s, f);
+    };
     xdclCurMatBaseInd = new TBrDBCheckBox(QStringLiteral("Indirizzo"), tsDetail);
     xdclCurMatBaseInd->setObjectName(QStringLiteral("xdclCurMatBaseInd"));
     xdclCurMatBaseInd->SetDataSource(xdsMain);

@@ -61,7 +61,8 @@ TfrEmsCurricoli::TfrEmsCurricoli(QWidget *parent)
         "UPDATE TCur_Curricoli SET sCurDesc = :sCurDesc, iCurNrAnni = :iCurNrAnni, "
         "sCurCodMin = :sCurCodMin, bCurCaratt = :bCurCaratt, bCurProsStud = :bCurProsStud "
         "WHERE iCurId = :BRCURRID"));
-    xqcCurricoli->SQLDelete.Add(QStringLiteral("DELETE FROM TCur_Curricoli WHERE iCurId = :BRCURRID"));
+    xqcCurricoli->SQLDelete.Add(
+        QStringLiteral("DELETE FROM TCur_Curricoli WHERE iCurId = :BRCURRID"));
     xqcCurricoli->AutoBuildSQL = false;
     xqcCurricoli->PacketRecords = 25;
     xqcCurricoli->Confirmations = 0; // the removal asks its own question
@@ -89,9 +90,15 @@ TfrEmsCurricoli::TfrEmsCurricoli(QWidget *parent)
     xdmbCurCaratt->setObjectName(QStringLiteral("xdmbCurCaratt"));
     xdmbCurProsStud = new TBrDBMemo(tsDetail);
     xdmbCurProsStud->setObjectName(QStringLiteral("xdmbCurProsStud"));
-    const struct { TBrDBControl *c; const char *field; } binds[] = {
-        {xdesCurDesc, "sCurDesc"}, {xdeiCurNrAnni, "iCurNrAnni"}, {xdesCurCodMin, "sCurCodMin"},
-        {xdmbCurCaratt, "bCurCaratt"}, {xdmbCurProsStud, "bCurProsStud"}};
+    const struct
+    {
+        TBrDBControl *c;
+        const char *field;
+    } binds[] = {{xdesCurDesc, "sCurDesc"},
+                 {xdeiCurNrAnni, "iCurNrAnni"},
+                 {xdesCurCodMin, "sCurCodMin"},
+                 {xdmbCurCaratt, "bCurCaratt"},
+                 {xdmbCurProsStud, "bCurProsStud"}};
     for (const auto &b : binds) {
         b.c->SetDataSource(xdsMain);
         b.c->SetDataField(QLatin1String(b.field));
@@ -107,8 +114,10 @@ TfrEmsCurricoli::TfrEmsCurricoli(QWidget *parent)
     grid->addWidget(xdeiCurNrAnni, 1, 1);
     grid->addWidget(label(QStringLiteral("Cod. min."), xdesCurCodMin), 1, 2, Qt::AlignRight);
     grid->addWidget(xdesCurCodMin, 1, 3);
-    grid->addWidget(label(QStringLiteral("Ulteriori elementi caratterizzanti il corso di studi seguito"),
-                          xdmbCurCaratt), 2, 0, 1, 3);
+    grid->addWidget(
+        label(QStringLiteral("Ulteriori elementi caratterizzanti il corso di studi seguito"),
+              xdmbCurCaratt),
+        2, 0, 1, 3);
     grid->addWidget(label(QStringLiteral("Progressione studi"), xdmbCurProsStud), 2, 3, 1, 3);
     grid->addWidget(xdmbCurCaratt, 3, 0, 1, 3);
     grid->addWidget(xdmbCurProsStud, 3, 3, 1, 3);
@@ -138,7 +147,8 @@ TfrEmsCurricoli::TfrEmsCurricoli(QWidget *parent)
 
 void TfrEmsCurricoli::acCloneCurricoloExecute()
 {
-    if (BrMessageDlg(QStringLiteral("Confermi la duplicazione ?"), mtConfirmation, mbYesNo, 0, mbHelp) != mrYes)
+    if (BrMessageDlg(QStringLiteral("Confermi la duplicazione ?"), mtConfirmation, mbYesNo, 0,
+                     mbHelp) != mrYes)
         return;
     const int newId = CloneCurricolo();
     xqcCurricoli->Refresh();

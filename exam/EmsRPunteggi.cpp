@@ -191,7 +191,13 @@ TfrEmsPunteggi::TfrEmsPunteggi(QWidget *parent)
     Label7->setPalette(red);
     Label7->setVisible(false);
 
-    struct RowDef { QLabel *label; QWidget *edit; QWidget *flag; QLabel *max; };
+    struct RowDef
+    {
+        QLabel *label;
+        QWidget *edit;
+        QWidget *flag;
+        QLabel *max;
+    };
     QList<RowDef> rows = {{lbCredito, lbCredtot, nullptr, lbCreMass}};
     for (const TScore &sc : std::as_const(m_scores))
         rows.append({sc.Caption, sc.Edit, sc.FlagBox, sc.MaxLabel});
@@ -223,7 +229,8 @@ TfrEmsPunteggi::TfrEmsPunteggi(QWidget *parent)
     for (const TScore &sc : std::as_const(m_scores)) {
         if (sc.Applies)
             continue;
-        for (QWidget *w : std::initializer_list<QWidget *>{sc.Caption, sc.MaxLabel, sc.Edit, sc.FlagBox}) {
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{sc.Caption, sc.MaxLabel, sc.Edit, sc.FlagBox}) {
             if (w)
                 w->setVisible(false);
         }
@@ -245,7 +252,8 @@ TfrEmsPunteggi::TfrEmsPunteggi(QWidget *parent)
     }
     xdsMain->SetDataSet(xqcPunteggi);
 
-    for (TBrAction *a : {xacFirst, xacPrior, xacNext, xacLast, xacInsert, xacDelete, xacTrash, xacDisable})
+    for (TBrAction *a :
+         {xacFirst, xacPrior, xacNext, xacLast, xacInsert, xacDelete, xacTrash, xacDisable})
         LockAndHide(a);
     xacRefresh->setVisible(false);
     SetTabsVisible(false);
@@ -291,14 +299,15 @@ QString TfrEmsPunteggi::ScoreSelect(TEmsExamRule rule)
     // of each year, or a credit row marked to be counted. Written so that the plan is the same
     // whatever the index statistics say: situations first, by person (the date kept off the
     // index), then their credits by key.
-    const QString credits = QStringLiteral(
-        "(SELECT SUM(CRE.%1) FROM TSit_Situazioni Ts "
-        "LEFT JOIN TCre_Crediti CRE ON CRE.iSitId = Ts.iSitId "
-        "WHERE Ts.iAnaId = SIT.iAnaId AND Ts.dStart + 0 <= SIT.dStart "
-        "AND (Ts.iSitOrdine = 1 OR CRE.lCreConsideraCurrDis = 1))");
+    const QString credits =
+        QStringLiteral("(SELECT SUM(CRE.%1) FROM TSit_Situazioni Ts "
+                       "LEFT JOIN TCre_Crediti CRE ON CRE.iSitId = Ts.iSitId "
+                       "WHERE Ts.iAnaId = SIT.iAnaId AND Ts.dStart + 0 <= SIT.dStart "
+                       "AND (Ts.iSitOrdine = 1 OR CRE.lCreConsideraCurrDis = 1))");
     QString sql = QStringLiteral("SELECT CAN.iCanId, CAN.lCanLode, ");
     sql += QStringLiteral("COALESCE(%1, 0) + COALESCE(%2, 0) AS iTotCredito, ")
-               .arg(credits.arg(QStringLiteral("iCreCredito")), credits.arg(QStringLiteral("iCreRecup")));
+               .arg(credits.arg(QStringLiteral("iCreCredito")),
+                    credits.arg(QStringLiteral("iCreRecup")));
     for (const TScoreDef &d : kScores) {
         if (const int maxType = EmsScoreMaxType(rule, d.type))
             sql += scoreColumns(d.type, maxType, QLatin1String(d.value),
@@ -367,7 +376,11 @@ void TfrEmsPunteggi::RecalcTotal(TScoreSource source)
     if (m_recalculating)
         return;
     m_recalculating = true;
-    struct Reset { bool &flag; ~Reset() { flag = false; } } reset{m_recalculating};
+    struct Reset
+    {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{m_recalculating};
 
     if (!xqcPunteggi->Active() || xqcPunteggi->IsEmpty()) {
         setOutcome();
@@ -465,13 +478,15 @@ void TfrEmsPunteggi::checkScore(const QString &text, const QString &maxField, co
     if (!t.isEmpty() && !wholeNumber(t, &value)) {
         valid = false;
         message = QStringLiteral("Impossibile salvare: Punteggio %1 non valido: inserire un "
-                                 "numero intero.").arg(what);
+                                 "numero intero.")
+                      .arg(what);
         return;
     }
     if (value < 0) {
         valid = false;
         message = QStringLiteral("Impossibile salvare: Punteggio %1 inferiore al minimo "
-                                 "consentito(0)").arg(what);
+                                 "consentito(0)")
+                      .arg(what);
         return;
     }
     const TBrField *mf = xqcPunteggi->Active() ? xqcPunteggi->FindField(maxField) : nullptr;
@@ -481,7 +496,8 @@ void TfrEmsPunteggi::checkScore(const QString &text, const QString &maxField, co
         const QString shown = maxOverride >= 0 || !maxAsText ? QString::number(max)
                                                              : (mf ? mf->AsString() : QString());
         message = QStringLiteral("Impossibile salvare: Punteggio %1 maggiore del massimo "
-                                 "consentito(%2)").arg(what, shown);
+                                 "consentito(%2)")
+                      .arg(what, shown);
     }
 }
 

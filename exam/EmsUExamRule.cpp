@@ -24,9 +24,12 @@ TEmsExamRule EmsCurrentExamRule()
 int EmsWrittenTests(TEmsExamRule rule)
 {
     switch (rule) {
-    case TEmsExamRule::ThreeWritten: return 3;
-    case TEmsExamRule::TwoWritten: return 2;
-    case TEmsExamRule::InterviewOnly: return 0;
+    case TEmsExamRule::ThreeWritten:
+        return 3;
+    case TEmsExamRule::TwoWritten:
+        return 2;
+    case TEmsExamRule::InterviewOnly:
+        return 0;
     }
     return 0;
 }
@@ -43,9 +46,12 @@ int EmsWrittenMaxType(TEmsExamRule rule, int test)
 int EmsInterviewMaxType(TEmsExamRule rule)
 {
     switch (rule) {
-    case TEmsExamRule::ThreeWritten: return 5;
-    case TEmsExamRule::TwoWritten: return 11;
-    case TEmsExamRule::InterviewOnly: return 12;
+    case TEmsExamRule::ThreeWritten:
+        return 5;
+    case TEmsExamRule::TwoWritten:
+        return 11;
+    case TEmsExamRule::InterviewOnly:
+        return 12;
     }
     return 5;
 }
@@ -55,9 +61,12 @@ int EmsScoreMaxType(TEmsExamRule rule, int type)
     switch (type) {
     case 1:
     case 2:
-    case 3: return EmsWrittenMaxType(rule, type);
-    case EmsInterviewScoreType: return EmsInterviewMaxType(rule);
-    case EmsAdditionalScoreType: return EmsAdditionalScoreType;
+    case 3:
+        return EmsWrittenMaxType(rule, type);
+    case EmsInterviewScoreType:
+        return EmsInterviewMaxType(rule);
+    case EmsAdditionalScoreType:
+        return EmsAdditionalScoreType;
     }
     return 0;
 }
@@ -65,9 +74,12 @@ int EmsScoreMaxType(TEmsExamRule rule, int type)
 int EmsCreditMax(TEmsExamRule rule)
 {
     switch (rule) {
-    case TEmsExamRule::ThreeWritten: return 25;
-    case TEmsExamRule::TwoWritten: return 40;
-    case TEmsExamRule::InterviewOnly: return 60;
+    case TEmsExamRule::ThreeWritten:
+        return 25;
+    case TEmsExamRule::TwoWritten:
+        return 40;
+    case TEmsExamRule::InterviewOnly:
+        return 60;
     }
     return 25;
 }
@@ -105,10 +117,10 @@ QString EmsFinalScoreSql(const QString &canIdExpr)
 int EmsFinalScore(int canId)
 {
     CheckGlobalConnection(true);
-    const QVariant v = qqoBrGlobConn()->SelectValue(
-        QStringLiteral("SELECT %1 FROM RDB$DATABASE")
-            .arg(EmsFinalScoreSql(QStringLiteral(":ICANID"))),
-        {{QStringLiteral("ICANID"), canId}});
+    const QVariant v =
+        qqoBrGlobConn()->SelectValue(QStringLiteral("SELECT %1 FROM RDB$DATABASE")
+                                         .arg(EmsFinalScoreSql(QStringLiteral(":ICANID"))),
+                                     {{QStringLiteral("ICANID"), canId}});
     return v.isNull() ? 0 : v.toInt();
 }
 

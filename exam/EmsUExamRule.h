@@ -47,7 +47,10 @@ QString EmsScoreSumSql(const QString &canIdExpr);
 // EmsFinalScoreSql for one candidate, on the global connection (0 for no candidate).
 int EmsFinalScore(int canId);
 // A candidate passes with a final score of 60 or more.
-inline bool EmsPassed(int finalScore) { return finalScore >= 60; }
+inline bool EmsPassed(int finalScore)
+{
+    return finalScore >= 60;
+}
 
 // The interview's maximum when the parameter EMSP_DefaultTerremoto fixes it (75), 0 when the
 // maximum of the score type holds.

@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     try {
         const TBrCdsPacket packet = BrCdsReadBinary(bytes, QStringLiteral("fuzz.cds"));
-        const TBrClientDataSet ds = TBrClientDataSet::FromPacket(packet, QStringLiteral("fuzz.cds"));
+        const TBrClientDataSet ds =
+            TBrClientDataSet::FromPacket(packet, QStringLiteral("fuzz.cds"));
         touchEveryValue(ds);
         // What was read can be written again and reads back alike.
         const QByteArray again = BrCdsWriteBinary(ds.ToPacket());

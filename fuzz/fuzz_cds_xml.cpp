@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     try {
         const TBrCdsPacket packet = BrCdsReadXml(bytes, QStringLiteral("fuzz.xml"));
-        const TBrClientDataSet ds = TBrClientDataSet::FromPacket(packet, QStringLiteral("fuzz.xml"));
+        const TBrClientDataSet ds =
+            TBrClientDataSet::FromPacket(packet, QStringLiteral("fuzz.xml"));
         touchEveryValue(ds);
     } catch (const EBrError &) {
     }

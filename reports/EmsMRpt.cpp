@@ -24,7 +24,8 @@ TdmEmsRpt *dmEmsRpt = nullptr;
 namespace {
 
 // The candidate row shared by the four candidate masters.
-const char *kCandSelect = R"(SELECT CAN.ICANID, CAN.SCANGIUDIZIO, CAN.DCANDATAESAMI, CAN.SCANTRACCIA,
+const char *kCandSelect =
+    R"(SELECT CAN.ICANID, CAN.SCANGIUDIZIO, CAN.DCANDATAESAMI, CAN.SCANTRACCIA,
   CAN.BCANNOTE, CAN.BCANCREDFORM, CAN.BCANGIUDIZAMM, SCU.SSCULDESC, ISC.SISCLDESC, CAG.SANACAGCODE,
   ANA.SANACOGNOME || ' ' || ANA.SANANOME AS SANANOMECOGN, ANA.IANAID, VCLS.ICLSORDINE,
   ANA.SANACOGNOMENOMEIDX, VCLS.SCLSDESC, VCLS.SCLSSDESC, CP.IPSTID, SIT.ISITID, PRS.SPRSDESC,
@@ -68,18 +69,18 @@ LEFT JOIN TDED_DEBESDETT DED ON DED.IDEDID = DES.IDEDID
 // current year.
 QString latestSituation(const QString &value, int year, bool mainOnly)
 {
-    return QStringLiteral(
-               "(SELECT FIRST 1 %1 FROM TSIT_SITUAZIONI S%2 "
-               "LEFT JOIN TCLSPST CP%2 ON CP%2.ICLSPSTID = S%2.ICLSPSTID "
-               "LEFT JOIN TCLS_CLASSI C%2 ON C%2.ICLSID = CP%2.ICLSID "
-               "LEFT JOIN TACS_ANNICORSO A%2 ON A%2.IACSID = C%2.IACSID "
-               "LEFT JOIN TCRE_CREDITI CR%2 ON CR%2.ISITID = S%2.ISITID "
-               "WHERE S%2.IANAID = ANA.IANAID AND A%2.IACSANNOCORSO = %2 AND %3 "
-               "ORDER BY CP%2.DSTART DESC)")
+    return QStringLiteral("(SELECT FIRST 1 %1 FROM TSIT_SITUAZIONI S%2 "
+                          "LEFT JOIN TCLSPST CP%2 ON CP%2.ICLSPSTID = S%2.ICLSPSTID "
+                          "LEFT JOIN TCLS_CLASSI C%2 ON C%2.ICLSID = CP%2.ICLSID "
+                          "LEFT JOIN TACS_ANNICORSO A%2 ON A%2.IACSID = C%2.IACSID "
+                          "LEFT JOIN TCRE_CREDITI CR%2 ON CR%2.ISITID = S%2.ISITID "
+                          "WHERE S%2.IANAID = ANA.IANAID AND A%2.IACSANNOCORSO = %2 AND %3 "
+                          "ORDER BY CP%2.DSTART DESC)")
         .arg(QString(value).replace(QLatin1String("$"), QString::number(year)))
         .arg(year)
         .arg(mainOnly ? QStringLiteral("S%1.ISITORDINE = 1").arg(year)
-                      : QStringLiteral("(S%1.ISITORDINE = 1 OR CR%1.LCRECONSIDERACURRDIS = 1)").arg(year));
+                      : QStringLiteral("(S%1.ISITORDINE = 1 OR CR%1.LCRECONSIDERACURRDIS = 1)")
+                            .arg(year));
 }
 
 QHash<QString, QString> buildStatements()
@@ -87,22 +88,27 @@ QHash<QString, QString> buildStatements()
     QHash<QString, QString> s;
     const QString cand = QString::fromLatin1(kCandSelect);
     const QString debts = QString::fromLatin1(kDebtJoins);
-    s[QStringLiteral("qcdCand")] = cand + QStringLiteral(
-        "WHERE VCLS.IDWGID = ::CURR_DWG AND CAN.DSTART = ::CURR_DSTART AND CAN.DEND = ::CURR_DEND\n"
-        "ORDER BY ANA.SANACOGNOMENOMEIDX");
-    s[QStringLiteral("qquCand_DataEs")] = cand + QStringLiteral(
-        "INNER JOIN TCMMCLSPST CMMCLSPST ON CMMCLSPST.ICLSPSTID = CP.ICLSPSTID\n"
-        "WHERE CMMCLSPST.ICMMID = :ICMMID\n"
-        "ORDER BY CAN.DCANDATAESAMI, CST.SCSTLDESC, ANA.SANACOGNOMENOMEIDX");
-    s[QStringLiteral("qquCand_xCmm")] = cand + QStringLiteral(
-        "INNER JOIN TCMMCLSPST CMMCLSPST ON CMMCLSPST.ICLSPSTID = CP.ICLSPSTID\n"
-        "WHERE CMMCLSPST.ICMMID = :ICMMID\n"
-        "ORDER BY CAN.ICANNRREG, CMMCLSPST.ICMMCLSPSTORDINE, VCLS.ICLSORDINE, CAN.ICSTID, "
-        "ANA.SANACOGNOMENOMEIDX");
-    s[QStringLiteral("qquCand_xcls")] = cand + QStringLiteral(
-        "WHERE VCLS.ICLSID = :ICLSID\nORDER BY ANA.SANACOGNOMENOMEIDX");
+    s[QStringLiteral("qcdCand")] =
+        cand + QStringLiteral("WHERE VCLS.IDWGID = ::CURR_DWG AND CAN.DSTART = ::CURR_DSTART AND "
+                              "CAN.DEND = ::CURR_DEND\n"
+                              "ORDER BY ANA.SANACOGNOMENOMEIDX");
+    s[QStringLiteral("qquCand_DataEs")] =
+        cand +
+        QStringLiteral("INNER JOIN TCMMCLSPST CMMCLSPST ON CMMCLSPST.ICLSPSTID = CP.ICLSPSTID\n"
+                       "WHERE CMMCLSPST.ICMMID = :ICMMID\n"
+                       "ORDER BY CAN.DCANDATAESAMI, CST.SCSTLDESC, ANA.SANACOGNOMENOMEIDX");
+    s[QStringLiteral("qquCand_xCmm")] =
+        cand +
+        QStringLiteral(
+            "INNER JOIN TCMMCLSPST CMMCLSPST ON CMMCLSPST.ICLSPSTID = CP.ICLSPSTID\n"
+            "WHERE CMMCLSPST.ICMMID = :ICMMID\n"
+            "ORDER BY CAN.ICANNRREG, CMMCLSPST.ICMMCLSPSTORDINE, VCLS.ICLSORDINE, CAN.ICSTID, "
+            "ANA.SANACOGNOMENOMEIDX");
+    s[QStringLiteral("qquCand_xcls")] =
+        cand + QStringLiteral("WHERE VCLS.ICLSID = :ICLSID\nORDER BY ANA.SANACOGNOMENOMEIDX");
     s[QStringLiteral("qcdCommni")] = QStringLiteral(
-        "SELECT ICMMID, SCMMNUMERO, SCMMCODMECC, SCMMDENOM, SCMMINDIRIZZO, ICMMNRCLASSE, SCMMCODIST, "
+        "SELECT ICMMID, SCMMNUMERO, SCMMCODMECC, SCMMDENOM, SCMMINDIRIZZO, ICMMNRCLASSE, "
+        "SCMMCODIST, "
         "SCMMCODSED FROM TCMM_COMMISSIONI WHERE DSTART = ::CURR_DSTART AND DEND = ::CURR_DEND AND "
         "IDWGID = ::CURR_DWG ORDER BY SCMMNUMERO");
     s[QStringLiteral("qcdComsari")] = QStringLiteral(
@@ -128,41 +134,48 @@ QHash<QString, QString> buildStatements()
         "INNER JOIN TSEZ_SEZIONI SEZ ON SEZ.ISEZID = CLS.ISEZID "
         "INNER JOIN TIND_INDIRIZZO IND ON IND.IINDID = CLS.IINDID "
         "INNER JOIN TPST_PIANISTUDIO PST ON PST.IPSTID = CP.IPSTID "
-        "WHERE CAN.DSTART = ::CURR_DSTART AND CAN.DEND = ::CURR_DEND AND CLS.IDWGID = ::CURR_DWG) X "
+        "WHERE CAN.DSTART = ::CURR_DSTART AND CAN.DEND = ::CURR_DEND AND CLS.IDWGID = ::CURR_DWG) "
+        "X "
         "ORDER BY X.SORTKEY, X.CMMDESC");
     // Computed texts as VARCHAR: a CHAR literal would come back padded.
     const QString unanimity = QStringLiteral(
         "CAST(CASE CR$.LCREUNANIMCRE WHEN 1 THEN 'U' WHEN 0 THEN 'M' END AS VARCHAR(1))");
-    s[QStringLiteral("qquANA")] = QStringLiteral(
-        "SELECT ANA.IANAID, ANA.SANACODFISCALE, ANA.SANANOME, ANA.SANACOGNOME, ANA.DANANASCITA, "
-        "ANA.ISRPCID, CAG.SANACAGCODE, SEX.SSEXSDESC, SEX.SSEXLDESC, "
-        "(SELECT FIRST 1 CAST(CASE WHEN CIT.ISTAID = 1 AND STA.SSTACEE = 'CEE' THEN 'I' "
-        "WHEN CIT.ISTAID <> 1 AND STA.SSTACEE = 'CEE' THEN 'E' ELSE 'N' END AS VARCHAR(1)) "
-        "FROM TANACITT CIT INNER JOIN TSTA_STATI STA ON STA.ISTAID = CIT.ISTAID "
-        "WHERE CIT.IANAID = ANA.IANAID) AS CITT, "
-        "CAST(CASE WHEN THD.ITHDID = 91 THEN 'CH' WHEN THD.ITHDID = 92 THEN 'DH' "
-        "WHEN THD.ITHDID IN (93, 94, 95) THEN 'EH' END AS VARCHAR(2)) AS TIPO_HANDICAP, "
-        "CASE WHEN HDG.SHDGCODICE IN ('1', '2', '3', '4') THEN HDG.SHDGCODICE END AS GRADO_HANDICAP, "
-        "%1 AS INTEGR_CRESCO, %2 AS UNANIM_CRESCO, %3 AS UNANIM_CRESCO_4ANNO, "
-        "%4 AS UNANIM_CRESCO_3ANNO, ANA.SANACODALUSIDI, %5 AS MEDIA_VOTI_5, %6 AS MEDIA_VOTI_4, "
-        "%7 AS MEDIA_VOTI_3 "
-        "FROM TANA_ANAGRAFICHE ANA "
-        "INNER JOIN TANACAG CAG ON CAG.IANAID = ANA.IANAID "
-        "INNER JOIN TANASTC STC ON STC.IANAID = ANA.IANAID "
-        "INNER JOIN TSTCSEX SS ON SS.ISTCSEXID = STC.ISTCSEXID "
-        "INNER JOIN TSEX_SESSO SEX ON SEX.ISEXID = SS.ISEXID "
-        "LEFT JOIN TANAHDC AH ON AH.IANAID = ANA.IANAID "
-        "LEFT JOIN THDC_HANDICAP HDC ON HDC.IHDCID = AH.IHDCID "
-        "LEFT JOIN TTHD_TPLGHDCDETT THD ON THD.ITHDID = HDC.IHDCID "
-        "LEFT JOIN THDG_GRADOHANDICAP HDG ON HDG.IHDGID = AH.IHDGID "
-        "WHERE ANA.IANAID = :IANAID")
-        .arg(latestSituation(QStringLiteral("CAST(IIF(COALESCE(CR$.ICRERECUP, 0) > 0, 'Sì', NULL) AS VARCHAR(2))"), 5, true),
-             latestSituation(unanimity, 5, true),
-             latestSituation(unanimity, 4, false),
-             latestSituation(unanimity, 3, false),
-             latestSituation(QStringLiteral("S$.SSITVOTO"), 5, true),
-             latestSituation(QStringLiteral("S$.SSITVOTO"), 4, true),
-             latestSituation(QStringLiteral("S$.SSITVOTO"), 3, true));
+    s[QStringLiteral("qquANA")] =
+        QStringLiteral(
+            "SELECT ANA.IANAID, ANA.SANACODFISCALE, ANA.SANANOME, ANA.SANACOGNOME, "
+            "ANA.DANANASCITA, "
+            "ANA.ISRPCID, CAG.SANACAGCODE, SEX.SSEXSDESC, SEX.SSEXLDESC, "
+            "(SELECT FIRST 1 CAST(CASE WHEN CIT.ISTAID = 1 AND STA.SSTACEE = 'CEE' THEN 'I' "
+            "WHEN CIT.ISTAID <> 1 AND STA.SSTACEE = 'CEE' THEN 'E' ELSE 'N' END AS VARCHAR(1)) "
+            "FROM TANACITT CIT INNER JOIN TSTA_STATI STA ON STA.ISTAID = CIT.ISTAID "
+            "WHERE CIT.IANAID = ANA.IANAID) AS CITT, "
+            "CAST(CASE WHEN THD.ITHDID = 91 THEN 'CH' WHEN THD.ITHDID = 92 THEN 'DH' "
+            "WHEN THD.ITHDID IN (93, 94, 95) THEN 'EH' END AS VARCHAR(2)) AS TIPO_HANDICAP, "
+            "CASE WHEN HDG.SHDGCODICE IN ('1', '2', '3', '4') THEN HDG.SHDGCODICE END AS "
+            "GRADO_HANDICAP, "
+            "%1 AS INTEGR_CRESCO, %2 AS UNANIM_CRESCO, %3 AS UNANIM_CRESCO_4ANNO, "
+            "%4 AS UNANIM_CRESCO_3ANNO, ANA.SANACODALUSIDI, %5 AS MEDIA_VOTI_5, %6 AS "
+            "MEDIA_VOTI_4, "
+            "%7 AS MEDIA_VOTI_3 "
+            "FROM TANA_ANAGRAFICHE ANA "
+            "INNER JOIN TANACAG CAG ON CAG.IANAID = ANA.IANAID "
+            "INNER JOIN TANASTC STC ON STC.IANAID = ANA.IANAID "
+            "INNER JOIN TSTCSEX SS ON SS.ISTCSEXID = STC.ISTCSEXID "
+            "INNER JOIN TSEX_SESSO SEX ON SEX.ISEXID = SS.ISEXID "
+            "LEFT JOIN TANAHDC AH ON AH.IANAID = ANA.IANAID "
+            "LEFT JOIN THDC_HANDICAP HDC ON HDC.IHDCID = AH.IHDCID "
+            "LEFT JOIN TTHD_TPLGHDCDETT THD ON THD.ITHDID = HDC.IHDCID "
+            "LEFT JOIN THDG_GRADOHANDICAP HDG ON HDG.IHDGID = AH.IHDGID "
+            "WHERE ANA.IANAID = :IANAID")
+            .arg(latestSituation(
+                     QStringLiteral(
+                         "CAST(IIF(COALESCE(CR$.ICRERECUP, 0) > 0, 'Sì', NULL) AS VARCHAR(2))"),
+                     5, true),
+                 latestSituation(unanimity, 5, true), latestSituation(unanimity, 4, false),
+                 latestSituation(unanimity, 3, false),
+                 latestSituation(QStringLiteral("S$.SSITVOTO"), 5, true),
+                 latestSituation(QStringLiteral("S$.SSITVOTO"), 4, true),
+                 latestSituation(QStringLiteral("S$.SSITVOTO"), 3, true));
     s[QStringLiteral("qquSRPC")] = QStringLiteral(
         "SELECT SR.IREGID, REG.SREGDESC, REG.SREGSIGLA, SR.ISTAID, STA.SSTALDESC, STA.SSTASDESC, "
         "STA.SSTACITTLDESC, STA.SSTACITTSDESC, PRO.SPRODESC, PRO.SPROSIGLA, SR.ICOMID, "
@@ -175,7 +188,8 @@ QHash<QString, QString> buildStatements()
         "SELECT SED.SSEDNOMLDESC, SED.SSEDNOMSDESC, SED.SSEDNOMCODICEFISC, SED.SSEDINDINDIRIZZO, "
         "SED.SSEDMECCOD, SED.SSEDTELTELEFONO, SED.SSEDEMLEMAIL, COM.SCOMDESC, COM.SCOMBILINGUA, "
         "PRO.SPRODESC, PRO.SPROSIGLA, ORD.SSCUORDCODMIN, ORD.SSCUORDLDESC, ORD.SSCUORDSDESC, "
-        "TPL.SSCUTPLGLDESC, TPL.SSCUTPLGSDESC, TYP.SSCUTYPLDESC, TYP.SSCUTYPSDESC, GRA.SSCUGRALDESC, "
+        "TPL.SSCUTPLGLDESC, TPL.SSCUTPLGSDESC, TYP.SSCUTYPLDESC, TYP.SSCUTYPSDESC, "
+        "GRA.SSCUGRALDESC, "
         "GRA.SSCUGRASDESC FROM VSED_SEDI SED "
         "LEFT JOIN TCOMCAP CC ON CC.ICOMCAPID = SED.ICOMCAPID "
         "LEFT JOIN TSRPC SR ON SR.ISRPCID = CC.ISRPCID "
@@ -189,8 +203,10 @@ QHash<QString, QString> buildStatements()
         "LEFT JOIN TSCUGRA GRA ON GRA.ISCUGRAID = TOG.ISCUGRAID "
         "WHERE SED.LDWGSEDMAIN = 1");
     s[QStringLiteral("qquAnaSit")] = QStringLiteral(
-        "SELECT SIT.IANAID, SIT.ISITID, SIT.DSTART, CAST(EXTRACT(YEAR FROM SIT.DSTART) AS VARCHAR(4)) "
-        "|| '/' || CAST(EXTRACT(YEAR FROM SIT.DEND) AS VARCHAR(4)) AS SSITANNOSCOL, VCLS.SCLSSDESC, "
+        "SELECT SIT.IANAID, SIT.ISITID, SIT.DSTART, CAST(EXTRACT(YEAR FROM SIT.DSTART) AS "
+        "VARCHAR(4)) "
+        "|| '/' || CAST(EXTRACT(YEAR FROM SIT.DEND) AS VARCHAR(4)) AS SSITANNOSCOL, "
+        "VCLS.SCLSSDESC, "
         "VCLS.SINDLDESC, VCLS.SINDSDESC, PST.SPSTLDESC, PST.SPSTSDESC, SFD.SSTAFINDETTSDESC, "
         "SFD.SSTAFINDETTLDESC, SIT.SSITVOTO AS MEDIAVOTI FROM TSIT_SITUAZIONI SIT "
         "INNER JOIN TANA_ANAGRAFICHE ANA ON ANA.IANAID = SIT.IANAID "
@@ -200,39 +216,48 @@ QHash<QString, QString> buildStatements()
         "LEFT JOIN TPOSFIN PF ON PF.IPOSFINID = SIT.IPOSFINID "
         "LEFT JOIN TSTAFINDETT SFD ON SFD.ISTAFINDETTID = PF.ISTAFINDETTID "
         "WHERE SIT.ISITORDINE = 1 AND SIT.IANAID = :IANAID ORDER BY SIT.IANAID, SIT.DSTART");
-    s[QStringLiteral("qquSitDeb")] = QStringLiteral(
-        "SELECT MAT.SMATLDESC, MAT.SMATSDESC, MAT.SMATCODUSER, DTD.SDTDLDESC, DED.SDEDLDESC "
-        "FROM TDEB_DEBITI DEB INNER JOIN TMAT_MATERIE MAT ON MAT.IMATID = DEB.IMATID ")
-        + debts + QStringLiteral("WHERE DEB.ISITID = :ISITID ORDER BY MAT.SMATLDESC");
-    s[QStringLiteral("qquCvt")] = QStringLiteral(
-        "SELECT ITVTID, ITVTORDINE, STVTDESC, ITVTMIN, ITVTMAX, ICVTID, ICVTVOTO, ICANID FROM VCVTTVT "
-        "WHERE ICANID = :ICANID ORDER BY ICANID, ITVTORDINE");
-    s[QStringLiteral("qquMatPst")] = QStringLiteral(
-        "SELECT MAT.IMATID, MRP.IMATRMAPSTORDINE, MAT.SMATLDESC, MAT.SMATCODBRENA, "
-        "OAN.IOANANNUALI AS SUM_IOANANNUALI, DTD.SDTDLDESC, DED.SDEDLDESC FROM TSIT_SITUAZIONI SIT "
-        "INNER JOIN TCLSPST CP ON CP.ICLSPSTID = SIT.ICLSPSTID "
-        "INNER JOIN TPST_PIANISTUDIO PST ON PST.IPSTID = CP.IPSTID "
-        "INNER JOIN TMATRMAPST MRP ON MRP.IPSTID = PST.IPSTID "
-        "INNER JOIN TMATRMA MR ON MR.IMATRMAID = MRP.IMATRMAID "
-        "INNER JOIN TMAT_MATERIE MAT ON MAT.IMATID = MR.IMATID "
-        "LEFT JOIN TOAN_OREAN OAN ON OAN.IOANID = MRP.IOANID "
-        "LEFT JOIN TDEB_DEBITI DEB ON DEB.ISITID = SIT.ISITID AND DEB.IMATID = MAT.IMATID ")
-        + debts + QStringLiteral("WHERE SIT.ISITID = :ISITID ORDER BY MRP.IMATRMAPSTORDINE");
-    s[QStringLiteral("qquAnaFoto")] = QStringLiteral(
-        "SELECT FOT.BFOTFOTO FROM TANA_ANAGRAFICHE ANA LEFT JOIN TFOT_FOTO FOT ON FOT.IFOTID = ANA.IFOTID "
-        "WHERE ANA.IANAID = :IANAID AND EXISTS (SELECT 1 FROM TANACAG CAG WHERE CAG.IANAID = ANA.IANAID "
-        "AND CAG.ICAGID = 1)");
+    s[QStringLiteral("qquSitDeb")] =
+        QStringLiteral(
+            "SELECT MAT.SMATLDESC, MAT.SMATSDESC, MAT.SMATCODUSER, DTD.SDTDLDESC, DED.SDEDLDESC "
+            "FROM TDEB_DEBITI DEB INNER JOIN TMAT_MATERIE MAT ON MAT.IMATID = DEB.IMATID ") +
+        debts + QStringLiteral("WHERE DEB.ISITID = :ISITID ORDER BY MAT.SMATLDESC");
+    s[QStringLiteral("qquCvt")] =
+        QStringLiteral("SELECT ITVTID, ITVTORDINE, STVTDESC, ITVTMIN, ITVTMAX, ICVTID, ICVTVOTO, "
+                       "ICANID FROM VCVTTVT "
+                       "WHERE ICANID = :ICANID ORDER BY ICANID, ITVTORDINE");
+    s[QStringLiteral("qquMatPst")] =
+        QStringLiteral(
+            "SELECT MAT.IMATID, MRP.IMATRMAPSTORDINE, MAT.SMATLDESC, MAT.SMATCODBRENA, "
+            "OAN.IOANANNUALI AS SUM_IOANANNUALI, DTD.SDTDLDESC, DED.SDEDLDESC FROM TSIT_SITUAZIONI "
+            "SIT "
+            "INNER JOIN TCLSPST CP ON CP.ICLSPSTID = SIT.ICLSPSTID "
+            "INNER JOIN TPST_PIANISTUDIO PST ON PST.IPSTID = CP.IPSTID "
+            "INNER JOIN TMATRMAPST MRP ON MRP.IPSTID = PST.IPSTID "
+            "INNER JOIN TMATRMA MR ON MR.IMATRMAID = MRP.IMATRMAID "
+            "INNER JOIN TMAT_MATERIE MAT ON MAT.IMATID = MR.IMATID "
+            "LEFT JOIN TOAN_OREAN OAN ON OAN.IOANID = MRP.IOANID "
+            "LEFT JOIN TDEB_DEBITI DEB ON DEB.ISITID = SIT.ISITID AND DEB.IMATID = MAT.IMATID ") +
+        debts + QStringLiteral("WHERE SIT.ISITID = :ISITID ORDER BY MRP.IMATRMAPSTORDINE");
+    s[QStringLiteral("qquAnaFoto")] =
+        QStringLiteral("SELECT FOT.BFOTFOTO FROM TANA_ANAGRAFICHE ANA LEFT JOIN TFOT_FOTO FOT ON "
+                       "FOT.IFOTID = ANA.IFOTID "
+                       "WHERE ANA.IANAID = :IANAID AND EXISTS (SELECT 1 FROM TANACAG CAG WHERE "
+                       "CAG.IANAID = ANA.IANAID "
+                       "AND CAG.ICAGID = 1)");
     s[QStringLiteral("qquCmmClsPst")] = QStringLiteral(
-        "SELECT DISTINCT VCLS.SCLSDESC, VCLS.SCLSSDESC, VCLS.SSEZLDESC, VCLS.SSEZSDESC, VCLS.SACSLDESC, "
+        "SELECT DISTINCT VCLS.SCLSDESC, VCLS.SCLSSDESC, VCLS.SSEZLDESC, VCLS.SSEZSDESC, "
+        "VCLS.SACSLDESC, "
         "VCLS.SACSSDESC, VCLS.IACSANNOCORSO, VCLS.SINDLDESC, VCLS.SINDSDESC, VCLS.SINDCODMIN, "
         "VCLS.SSPZDESCR AS SSPEDESC, VCLS.SSPZSPERIM AS SSPECOD, VCLS.ICLSID FROM TCMMCLSPST CCP "
         "INNER JOIN TCLSPST CP ON CP.ICLSPSTID = CCP.ICLSPSTID "
         "LEFT JOIN VCLS_CLASSI VCLS ON VCLS.ICLSID = CP.ICLSID WHERE CCP.ICMMID = :ICMMID");
     s[QStringLiteral("qquCmmAna")] = QStringLiteral(
         "SELECT CA.ITCOID, TCO.STCODESC, INE.SINEDESC, INE.SINESIGLA, INE.IINEID, CA.IANAID, "
-        "CA.ICMMANAID, CRL.SCRLDESC, CRL.SCRLSIGLA, CA.ICRLID, CA.IADIID, ADI.SADILDESC, ADI.SADISDESC, "
+        "CA.ICMMANAID, CRL.SCRLDESC, CRL.SCRLSIGLA, CA.ICRLID, CA.IADIID, ADI.SADILDESC, "
+        "ADI.SADISDESC, "
         "ANA.SANACODFISCALE, ANA.SANANOME, ANA.SANACOGNOME, ANA.DANANASCITA, ANA.ISRPCID, "
-        "CAG.SANACAGCODE, CA.ICLSID, VCLS.SCLSDESC, VCLS.SCLSSDESC, COM.SCOMDESC AS COMUNE_NASCITA, "
+        "CAG.SANACAGCODE, CA.ICLSID, VCLS.SCLSDESC, VCLS.SCLSSDESC, COM.SCOMDESC AS "
+        "COMUNE_NASCITA, "
         "PRO.SPROSIGLA AS PROV_NASCITA FROM TCMMANA CA "
         "INNER JOIN TANA_ANAGRAFICHE ANA ON ANA.IANAID = CA.IANAID "
         "INNER JOIN TANACAG CAG ON CAG.IANAID = ANA.IANAID AND CAG.ICAGID = 3 "
@@ -248,10 +273,12 @@ QHash<QString, QString> buildStatements()
     s[QStringLiteral("qquCmmAnaMat")] = QStringLiteral(
         "SELECT MAT.SMATLDESC, MAT.SMATSDESC, MAT.SMATCODMIN, ADI.SADILDESC, ADI.SADISDESC "
         "FROM TMAT_MATERIE MAT INNER JOIN TCMMANAMAT CAM ON CAM.IMATID = MAT.IMATID "
-        "LEFT JOIN TADI_AREEDISCIP ADI ON ADI.IADIID = MAT.IADIID WHERE CAM.ICMMANAID = :ICMMANAID");
+        "LEFT JOIN TADI_AREEDISCIP ADI ON ADI.IADIID = MAT.IADIID WHERE CAM.ICMMANAID = "
+        ":ICMMANAID");
     s[QStringLiteral("qquCmmCan")] = QStringLiteral(
         "SELECT CMM.ICMMID, CMM.SCMMNUMERO, CMM.SCMMDENOM, CMM.SCMMCODMECC, CMM.SCMMINDIRIZZO, "
-        "CMM.ICMMNRCLASSE, CMM.SCMMCODIST, CMM.SCMMCODSED, CMM.DCMMFINEPAG FROM TCMM_COMMISSIONI CMM "
+        "CMM.ICMMNRCLASSE, CMM.SCMMCODIST, CMM.SCMMCODSED, CMM.DCMMFINEPAG FROM TCMM_COMMISSIONI "
+        "CMM "
         "INNER JOIN TCMMCLSPST CCP ON CCP.ICMMID = CMM.ICMMID "
         "INNER JOIN TCLSPST CP ON CP.ICLSPSTID = CCP.ICLSPSTID "
         "INNER JOIN TSIT_SITUAZIONI SIT ON SIT.ICLSPSTID = CP.ICLSPSTID "
@@ -279,7 +306,8 @@ QHash<QString, QString> buildStatements()
         "AND CUR.ICURID = :ICURID");
     s[QStringLiteral("qquCurMat")] = QStringLiteral(
         "SELECT CM.ICURMATORDINE, (SELECT P.SMATLDESCBI FROM PEMS_CURRDESCMATBI(MAT.SMATLDESC, "
-        "CM.LCURMATBASEIND) P) AS SMATLDESCBI, MAT.SMATLDESC, CM.ICURMATANNICORSO, CM.LCURMATULTIMANNO, "
+        "CM.LCURMATBASEIND) P) AS SMATLDESCBI, MAT.SMATLDESC, CM.ICURMATANNICORSO, "
+        "CM.LCURMATULTIMANNO, "
         "CM.ICURMATORE, CM.LCURMATBASEIND FROM TCURMAT CM "
         "LEFT JOIN TMAT_MATERIE MAT ON MAT.IMATID = CM.IMATID WHERE CM.ICURID = :ICURID "
         "ORDER BY CM.ICURMATORDINE");
@@ -298,7 +326,8 @@ QHash<QString, QString> buildStatements()
         "WHERE CA.ICMMID = :ICMMID AND INE.SINESIGLA = 'P'");
     s[QStringLiteral("qquComsariCmm")] = QStringLiteral(
         "SELECT CMM.ICMMID, CMM.SCMMNUMERO, CMM.SCMMDENOM, CMM.SCMMCODMECC, CMM.SCMMINDIRIZZO, "
-        "CMM.ICMMNRCLASSE, CMM.SCMMCODIST, CMM.SCMMCODSED, TCO.STCODESC, INE.SINEDESC, INE.SINESIGLA, "
+        "CMM.ICMMNRCLASSE, CMM.SCMMCODIST, CMM.SCMMCODSED, TCO.STCODESC, INE.SINEDESC, "
+        "INE.SINESIGLA, "
         "CRL.SCRLDESC, CRL.SCRLSIGLA, ADI.SADILDESC, ADI.SADISDESC FROM TCMMANA CA "
         "INNER JOIN TCMM_COMMISSIONI CMM ON CMM.ICMMID = CA.ICMMID "
         "INNER JOIN TANS_ANNISCOLAST ANS ON ANS.DANSINIZIO = CMM.DSTART "
@@ -418,8 +447,9 @@ TdmEmsRpt::TdmEmsRpt(QObject *owner) : QObject(owner)
             &TdmEmsRpt::qquRilevazioneSezCAfterScroll);
 
     connect(qcdCand, &TBrDataSet::AfterScroll, this, &TdmEmsRpt::CandAfterScroll);
-    for (TBrDataSet *m : {static_cast<TBrDataSet *>(qquCand_DataEs), static_cast<TBrDataSet *>(qquCand_xCmm),
-                          static_cast<TBrDataSet *>(qquCand_xcls)})
+    for (TBrDataSet *m :
+         {static_cast<TBrDataSet *>(qquCand_DataEs), static_cast<TBrDataSet *>(qquCand_xCmm),
+          static_cast<TBrDataSet *>(qquCand_xcls)})
         connect(m, &TBrDataSet::AfterScroll, this, [this, m] { candidateScrolled(m, false); });
     connect(qcdCommni, &TBrDataSet::AfterScroll, this, &TdmEmsRpt::CommniAfterScroll);
     connect(qcdCls, &TBrDataSet::AfterScroll, this, &TdmEmsRpt::qcdClsAfterScroll);
@@ -557,10 +587,11 @@ void TdmEmsRpt::RefreshReportSQL()
     }
     for (TEmsRptQuery *q : {qcdCand, qcdCommni, qcdComsari, qcdCls})
         SetQuerySQL(q, Statement(q->Name), ftInteger);
-    for (TEmsRptQuery *q : {qquANA, qquSRPC, qquIstituto, qquAnaSit, qquSitDeb, qquCvt, qquMatPst,
-                            qquAnaFoto, qquCmmClsPst, qquCmmAna, qquCmmAnaMat, qquCand_DataEs,
-                            qquCmmCan, qquAnaRes, qquPstIndDpl, qquCur, qquCurMat, qquTotCredito,
-                            qquCand_xCmm, qquCmmPresidente, qquComsariCmm, qquCand_xcls})
+    for (TEmsRptQuery *q :
+         {qquANA,       qquSRPC,          qquIstituto,   qquAnaSit,   qquSitDeb,    qquCvt,
+          qquMatPst,    qquAnaFoto,       qquCmmClsPst,  qquCmmAna,   qquCmmAnaMat, qquCand_DataEs,
+          qquCmmCan,    qquAnaRes,        qquPstIndDpl,  qquCur,      qquCurMat,    qquTotCredito,
+          qquCand_xCmm, qquCmmPresidente, qquComsariCmm, qquCand_xcls})
         SetQuerySQL(q, Statement(q->Name), ftInteger);
     RefreshSurveySQL();
     m_statementsSet = true;
@@ -580,8 +611,8 @@ void TdmEmsRpt::PrepareReportDataSets()
             OnAskSchoolYear();
         RefreshReportSQL();
         if (!m_statementsSet)
-            throw EBrWarning(QStringLiteral(
-                "Anno scolastico corrente non impostato. Impostarlo in Parametri prima di stampare."));
+            throw EBrWarning(QStringLiteral("Anno scolastico corrente non impostato. Impostarlo in "
+                                            "Parametri prima di stampare."));
     }
     for (TEmsRptQuery *q : {qcdCand, qcdCommni, qcdComsari, qcdCls}) {
         q->Open();
@@ -628,7 +659,9 @@ TBrQueryCollection *TdmEmsRpt::RunQuery(const QString &name, const QString &sql)
 void TdmEmsRpt::BindReportRunner(TBrReportRunner *runner)
 {
     runner->OnBeforeReport = [this](TfrReport *) { PrepareReportDataSets(); };
-    runner->OnGetValue = [this](const QString &name, QVariant &value) { ReportGetValue(name, value); };
+    runner->OnGetValue = [this](const QString &name, QVariant &value) {
+        ReportGetValue(name, value);
+    };
     runner->OnEndReport = [this](TfrReport *) { CloseReportDataSets(); };
     if (!ReportIdSource)
         ReportIdSource = [runner] { return runner->GetRptId(); };
@@ -648,7 +681,8 @@ void TdmEmsRpt::PushMasterKey(TBrDataSet *master, TEmsRptQuery *detail, const QS
     detail->Close();
     // No row (an empty master) pushes NULL, so that the detail selects nothing.
     const TBrField *field = master->FindField(name);
-    const QVariant value = field && master->Active() && !master->IsEmpty() ? field->Value() : QVariant();
+    const QVariant value =
+        field && master->Active() && !master->IsEmpty() ? field->Value() : QVariant();
     TBrParam *param = detail->Params().ParamByName(name);
     if (BrVariant::IsNull(value))
         param->SetNull(ftInteger);
@@ -684,7 +718,8 @@ void TdmEmsRpt::CandAfterScroll()
 
 void TdmEmsRpt::CommniAfterScroll()
 {
-    for (TEmsRptQuery *d : {qquCmmAna, qquCmmClsPst, qquCand_xCmm, qquCmmPresidente, qquCand_DataEs})
+    for (TEmsRptQuery *d :
+         {qquCmmAna, qquCmmClsPst, qquCand_xCmm, qquCmmPresidente, qquCand_DataEs})
         PushMasterKey(qcdCommni, d, QStringLiteral("icmmid"));
 }
 
@@ -727,7 +762,8 @@ void TdmEmsRpt::qquAnaSitAfterScroll()
 void TdmEmsRpt::qquRilevazioneSezCAfterScroll()
 {
     for (int n = 2; n <= 15; ++n)
-        PushMasterKey(qquRilevazioneSezC, SurveyQuery(QStringLiteral("qquRilevazioneSezC_%1").arg(n)),
+        PushMasterKey(qquRilevazioneSezC,
+                      SurveyQuery(QStringLiteral("qquRilevazioneSezC_%1").arg(n)),
                       QStringLiteral("sCmmCodMecc"));
 }
 
@@ -751,15 +787,18 @@ void TdmEmsRpt::BeforeSelectForm(TBrfrDBDataSet *sender, TfmBrMultiSelect *form)
             grid->ColsIndex().Add(QLatin1String(fields), QLatin1String(fields), true);
     };
     if (sender == xfddCand) {
-        columns({{"Pos", 30, "sCstSDesc"}, {"Matricola", 70, "sAnaCagCode"},
-                 {"Cognome e nome", 200, "sananomecogn"}, {"Classe", 245, "sclsdesc"}});
+        columns({{"Pos", 30, "sCstSDesc"},
+                 {"Matricola", 70, "sAnaCagCode"},
+                 {"Cognome e nome", 200, "sananomecogn"},
+                 {"Classe", 245, "sclsdesc"}});
         indexes({"sCstSDesc;iclsordine;sanacognomenomeidx", "sAnaCagCode", "sAnaCognomeNomeIdx",
                  "sClsDesc;sAnaCognomeNomeIdx"});
     } else if (sender == xfddComsari) {
         columns({{"Matricola", 70, "sAnaCagCode"}, {"Cognome e nome", 200, "sananomecogn"}});
         indexes({"sAnaCagCode", "sAnaCognomeNomeIdx"});
     } else if (sender == xfddCommni) {
-        columns({{"Numero", 50, "scmmNumero"}, {"Denominazione", 300, "scmmDenom"},
+        columns({{"Numero", 50, "scmmNumero"},
+                 {"Denominazione", 300, "scmmDenom"},
                  {"Cod. Mecc.", 100, "scmmCodMecc"}});
     } else if (sender == xfddCls) {
         columns({{"Classe", 300, "sclsdesc"}, {"Comm. nr.-descrizione", 300, "cmmDesc"}});
@@ -796,7 +835,8 @@ QString TdmEmsRpt::GetSchoolField(const QString &field)
 {
     qquIstituto->Close();
     qquIstituto->Open();
-    const QString v = qquIstituto->IsEmpty() ? QString() : qquIstituto->FieldByName(field)->AsString();
+    const QString v =
+        qquIstituto->IsEmpty() ? QString() : qquIstituto->FieldByName(field)->AsString();
     qquIstituto->Close();
     return v;
 }
@@ -805,8 +845,8 @@ QString TdmEmsRpt::GetPresidentField(const QString &field)
 {
     qquCmmPresidente->Close();
     qquCmmPresidente->Open();
-    const QString v = qquCmmPresidente->IsEmpty() ? QString()
-                                                  : qquCmmPresidente->FieldByName(field)->AsString();
+    const QString v =
+        qquCmmPresidente->IsEmpty() ? QString() : qquCmmPresidente->FieldByName(field)->AsString();
     qquCmmPresidente->Close();
     return v;
 }
@@ -832,7 +872,8 @@ void TdmEmsRpt::ReportGetValue(const QString &name, QVariant &value)
                 return;
             }
         }
-        const QString f = BrVariant::ToString(xgvmGlobalVar().GetValues(QStringLiteral("EMSP_ReportDateFormat")));
+        const QString f =
+            BrVariant::ToString(xgvmGlobalVar().GetValues(QStringLiteral("EMSP_ReportDateFormat")));
         value = f.trimmed().isEmpty() ? QStringLiteral("dd/mm/yyyy") : f;
         return;
     }
@@ -900,11 +941,11 @@ TBrDataSet *TdmEmsRpt::CandidateDataSet() const
         return m_lastCandidate;
     if (GetCurrentReportId() == 9057)
         return qquCand_xcls;
-    for (TBrDataSet *d : {static_cast<TBrDataSet *>(qcdCand), static_cast<TBrDataSet *>(qquCand_xcls),
-                          static_cast<TBrDataSet *>(qquCand_xCmm), static_cast<TBrDataSet *>(qquCand_DataEs)}) {
+    for (TBrDataSet *d :
+         {static_cast<TBrDataSet *>(qcdCand), static_cast<TBrDataSet *>(qquCand_xcls),
+          static_cast<TBrDataSet *>(qquCand_xCmm), static_cast<TBrDataSet *>(qquCand_DataEs)}) {
         if (d->Active())
             return d;
     }
     return nullptr;
 }
-

@@ -90,8 +90,8 @@ public:
         *qquComsariCmm, *qquCand_xcls, *qquAnaFoto;
     // Report datasets over the report queries (fddAnaRes, fddPstIndDpl and fddCur unbound).
     TfrDBDataSet *fddAnaSit, *fddCvt, *fddMatPst, *fddANA, *fddSRPC, *fddCmmClsPst, *fddCmmAna,
-        *fddCmmAnaMat, *fddCand_DataEs, *fddCmmCan, *fddAnaRes, *fddPstIndDpl, *fddCur,
-        *fddCurMat, *fddCand_xCmm, *fddSitDeb, *fddComsariCmm, *fddCand_xcls, *fddAnaFoto;
+        *fddCmmAnaMat, *fddCand_DataEs, *fddCmmCan, *fddAnaRes, *fddPstIndDpl, *fddCur, *fddCurMat,
+        *fddCand_xCmm, *fddSitDeb, *fddComsariCmm, *fddCand_xcls, *fddAnaFoto;
 
     // The statistical survey: the queries of sections A to E (qquRilevazioneSezA ...
     // qquRilevazioneSezE_3, in the order they are set) and the report datasets of the sections.

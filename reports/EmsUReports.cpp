@@ -70,7 +70,8 @@ void EmsSetupReports(TfmEmsMain *main, TdmEmsAtt *catalogue)
     main->OnBindReportRunner = [catalogue] {
         if (!dmEmsRpt)
             return;
-        g_runner = std::make_unique<TBrReportRunner>(catalogue->xrpStampe->CodAppl, qqoBrGlobConn());
+        g_runner =
+            std::make_unique<TBrReportRunner>(catalogue->xrpStampe->CodAppl, qqoBrGlobConn());
         dmEmsRpt->BindReportRunner(g_runner.get());
         catalogue->xrpStampe->OnExecuteReport = [](TBrAttReport *item) {
             EmsOpenReportWindow();

@@ -14,11 +14,13 @@ TEmsFunctionLibrary::TEmsFunctionLibrary() : m_query(new TBrQueryCollection)
          << QStringLiteral("INTEGRAZ_CREDITO") << QStringLiteral("ESTRAI_DELIBERA_VOTO")
          << QStringLiteral("ESTRAI_UNAN_CRE_SCO");
     const QString cat = QStringLiteral("Orma");
-    AddFunctionDesc(QStringLiteral("ESTRAI_VOTO"), cat,
-                    QStringLiteral("ESTRAI_VOTO(<CodVoto>)/Estrae il voto specificato dal parametro"));
-    AddFunctionDesc(QStringLiteral("ESTRAI_CREDITO"), cat,
-                    QStringLiteral("ESTRAI_CREDITO(<AnnoDiCorso>)/Estrae il credito scolastico dell'anno "
-                                   "di corso specificato dal parametro"));
+    AddFunctionDesc(
+        QStringLiteral("ESTRAI_VOTO"), cat,
+        QStringLiteral("ESTRAI_VOTO(<CodVoto>)/Estrae il voto specificato dal parametro"));
+    AddFunctionDesc(
+        QStringLiteral("ESTRAI_CREDITO"), cat,
+        QStringLiteral("ESTRAI_CREDITO(<AnnoDiCorso>)/Estrae il credito scolastico dell'anno "
+                       "di corso specificato dal parametro"));
     AddFunctionDesc(QStringLiteral("INTEGRAZ_CREDITO"), cat,
                     QStringLiteral("INTEGRAZ_CREDITO(<AnnoDiCorso>)/Estrae l'integrazione credito "
                                    "scolastico dell'anno di corso specificato dal parametro"));
@@ -111,10 +113,9 @@ QString TEmsFunctionLibrary::ExtractCandidateScore(const QString &code)
     t->Close();
     if (finalScore) {
         // The final score as the exam computes it, in a statement prepared once a run.
-        TBrQueryCollection *f = m->RunQuery(
-            QStringLiteral("qquVotoFinale"),
-            QStringLiteral("SELECT %1 FROM RDB$DATABASE")
-                .arg(EmsFinalScoreSql(QStringLiteral(":ICANID"))));
+        TBrQueryCollection *f = m->RunQuery(QStringLiteral("qquVotoFinale"),
+                                            QStringLiteral("SELECT %1 FROM RDB$DATABASE")
+                                                .arg(EmsFinalScoreSql(QStringLiteral(":ICANID"))));
         f->ParamByName(QStringLiteral("ICANID"))
             ->SetAsInteger(q->ParamByName(QStringLiteral("iCanId"))->AsInteger());
         f->Open();
@@ -132,15 +133,17 @@ QString TEmsFunctionLibrary::ExtractCandidateScore(const QString &code)
 
 int TEmsFunctionLibrary::ExtractCreditField(int year, const QString &column)
 {
-    TBrQueryCollection &q = *module()->RunQuery(QStringLiteral("qquCrediti"), QStringLiteral(
-        "SELECT SUM(TCre.iCreCredito) AS iCredito, SUM(TCre.iCreRecup) AS iIntegrazCredito, "
-        "SUM(TCre.lCreUnanimcre) AS lCreUnanimcre FROM TSit_Situazioni TSit "
-        "LEFT JOIN TClsPst CP ON CP.iClsPstId = TSit.iClsPstId "
-        "LEFT JOIN TCls_Classi TCls ON TCls.iClsId = CP.iClsId "
-        "LEFT JOIN TAcs_AnniCorso TAcs ON TAcs.iAcsId = TCls.iAcsId "
-        "LEFT JOIN TCre_Crediti TCre ON TCre.iSitId = TSit.iSitId "
-        "WHERE TSit.iAnaId = :iAnaId AND TAcs.iAcsAnnoCorso = :iAcsAnnoCorso "
-        "AND (TSit.isitordine = 1 OR TCre.LCRECONSIDERACURRDIS = 1)"));
+    TBrQueryCollection &q = *module()->RunQuery(
+        QStringLiteral("qquCrediti"),
+        QStringLiteral(
+            "SELECT SUM(TCre.iCreCredito) AS iCredito, SUM(TCre.iCreRecup) AS iIntegrazCredito, "
+            "SUM(TCre.lCreUnanimcre) AS lCreUnanimcre FROM TSit_Situazioni TSit "
+            "LEFT JOIN TClsPst CP ON CP.iClsPstId = TSit.iClsPstId "
+            "LEFT JOIN TCls_Classi TCls ON TCls.iClsId = CP.iClsId "
+            "LEFT JOIN TAcs_AnniCorso TAcs ON TAcs.iAcsId = TCls.iAcsId "
+            "LEFT JOIN TCre_Crediti TCre ON TCre.iSitId = TSit.iSitId "
+            "WHERE TSit.iAnaId = :iAnaId AND TAcs.iAcsAnnoCorso = :iAcsAnnoCorso "
+            "AND (TSit.isitordine = 1 OR TCre.LCRECONSIDERACURRDIS = 1)"));
     setIntParam(q.ParamByName(QStringLiteral("iAnaId")),
                 currentValue(module()->CandidateDataSet(), QStringLiteral("iAnaId")));
     q.ParamByName(QStringLiteral("iAcsAnnoCorso"))->SetAsInteger(year);
@@ -152,8 +155,10 @@ int TEmsFunctionLibrary::ExtractCreditField(int year, const QString &column)
 
 QString TEmsFunctionLibrary::ExtractScoreDeliberation(const QString &code)
 {
-    TBrQueryCollection &q = *module()->RunQuery(QStringLiteral("qquDelibera"), QStringLiteral(
-        "SELECT LCVTDELIBERA FROM VCvtTvt WHERE ICANID = :ICANID AND STVTSDESC = :SRECCODE"));
+    TBrQueryCollection &q = *module()->RunQuery(
+        QStringLiteral("qquDelibera"),
+        QStringLiteral(
+            "SELECT LCVTDELIBERA FROM VCvtTvt WHERE ICANID = :ICANID AND STVTSDESC = :SRECCODE"));
     setIntParam(q.ParamByName(QStringLiteral("ICANID")),
                 currentValue(module()->CandidateDataSet(), QStringLiteral("iCanId")));
     q.ParamByName(QStringLiteral("SRECCODE"))->SetAsString(code);

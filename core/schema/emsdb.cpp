@@ -37,8 +37,8 @@ int main(int argc, char **argv)
             ifMissing = true;
         else if (a == QLatin1String("--file") && i + 1 < args.size())
             file = args.at(++i);
-        else if ((cmd == QLatin1String("create") || cmd == QLatin1String("statistics"))
-                 && file.isEmpty())
+        else if ((cmd == QLatin1String("create") || cmd == QLatin1String("statistics")) &&
+                 file.isEmpty())
             file = a;
         else {
             err << "argomento non riconosciuto: " << a << "\n";

@@ -78,7 +78,8 @@ void TBrAttForm::DoExecute()
     }
     if (!TBrClassRegistry::Contains(ClasseForm))
         throw EBrError(QStringLiteral("La funzione \"%1\" non è disponibile: la finestra %2 non è "
-                                      "registrata.").arg(QString(Caption).remove(QLatin1Char('&')), ClasseForm));
+                                      "registrata.")
+                           .arg(QString(Caption).remove(QLatin1Char('&')), ClasseForm));
     QWidget *parentWidget = main ? static_cast<QWidget *>(main) : QApplication::activeWindow();
     QWidget *form = TBrClassRegistry::Create(ClasseForm, ModalForm ? parentWidget : nullptr);
     if (!form)
@@ -91,7 +92,8 @@ void TBrAttForm::DoExecute()
             throw;
         }
     }
-    if (auto *child = qobject_cast<TfmBrChildGen *>(form); child && HelpContext && !child->HelpContext)
+    if (auto *child = qobject_cast<TfmBrChildGen *>(form);
+        child && HelpContext && !child->HelpContext)
         child->HelpContext = HelpContext;
     if (OnInizializedForm)
         OnInizializedForm(this, form);
@@ -146,11 +148,13 @@ void TBrAttShell::DoExecute()
     const QString target = Target();
     const QFileInfo fi(target);
     if (!fi.exists())
-        throw EBrError(QStringLiteral("Programma non trovato: %1").arg(QDir::toNativeSeparators(target)));
+        throw EBrError(
+            QStringLiteral("Programma non trovato: %1").arg(QDir::toNativeSeparators(target)));
     if (!fi.isExecutable() || fi.isDir()) {
         // A document: the desktop opens it with its program.
         if (!BrOpenDocument(target))
-            throw EBrError(QStringLiteral("Impossibile aprire %1").arg(QDir::toNativeSeparators(target)));
+            throw EBrError(
+                QStringLiteral("Impossibile aprire %1").arg(QDir::toNativeSeparators(target)));
         return;
     }
     if (WaitEndOfProcess) {
@@ -160,7 +164,8 @@ void TBrAttShell::DoExecute()
         p.setWorkingDirectory(fi.absolutePath());
         p.start();
         if (!p.waitForStarted())
-            throw EBrError(QStringLiteral("Impossibile avviare %1: %2").arg(target, p.errorString()));
+            throw EBrError(
+                QStringLiteral("Impossibile avviare %1: %2").arg(target, p.errorString()));
         // The windows keep painting while the program runs; the user's input waits for its end.
         if (p.state() != QProcess::NotRunning) {
             QEventLoop loop;
@@ -227,7 +232,7 @@ void TdmBrAttivazioni::AddItem(TBrAttItem *item)
 }
 
 namespace {
-template<class T>
+template <class T>
 T *makeItem(TdmBrAttivazioni *cat, TBrApgPage *page, const QString &name, int order,
             const QString &caption, int image)
 {
@@ -326,8 +331,9 @@ QList<TBrAttItem *> TdmBrAttivazioni::ShownItems(TBrApgPage *page) const
             out << i;
     }
     if (page->Sorted)
-        std::stable_sort(out.begin(), out.end(),
-                         [](const TBrAttItem *a, const TBrAttItem *b) { return a->Order < b->Order; });
+        std::stable_sort(out.begin(), out.end(), [](const TBrAttItem *a, const TBrAttItem *b) {
+            return a->Order < b->Order;
+        });
     return out;
 }
 
@@ -354,9 +360,12 @@ void TdmBrAttivazioni::Execute()
             menu->setEnabled(page->Enabled);
             m_menus << menu;
         }
-        const int header = m_container ? m_container->AddHeader(QString(page->Caption).remove(QLatin1Char('&'))) : -1;
+        const int header =
+            m_container ? m_container->AddHeader(QString(page->Caption).remove(QLatin1Char('&')))
+                        : -1;
         for (TBrAttItem *item : items) {
-            const QIcon icon = main && item->ImageIndex >= 0 ? main->ImageList.Items(item->ImageIndex) : QIcon();
+            const QIcon icon =
+                main && item->ImageIndex >= 0 ? main->ImageList.Items(item->ImageIndex) : QIcon();
             const bool enabled = item->Enabled && page->Enabled;
             QPointer<TBrAttItem> guarded(item);
             auto run = [guarded] {

@@ -152,8 +152,8 @@ public:
                         const QString &classeForm, int imageIndex = -1);
     TBrAttShell *AddShell(TBrApgPage *page, const QString &name, int order, const QString &caption,
                           const QString &fileName, int imageIndex = -1);
-    TBrAttReport *AddReport(TBrApgPage *page, const QString &name, int order, const QString &caption,
-                            const QString &codAppl, int imageIndex = -1);
+    TBrAttReport *AddReport(TBrApgPage *page, const QString &name, int order,
+                            const QString &caption, const QString &codAppl, int imageIndex = -1);
     TBrAttComponent *AddComponent(TBrApgPage *page, const QString &name, int order,
                                   const QString &caption, int imageIndex = -1);
     // Adds an item made elsewhere (another catalogue's), taking it over.

@@ -20,8 +20,8 @@ public:
     static QStringList Names();
 };
 
-template<class T>
-void BrRegisterClass(const QString &className)
+template <class T> void BrRegisterClass(const QString &className)
 {
-    TBrClassRegistry::Register(className, [](QWidget *parent) -> QWidget * { return new T(parent); });
+    TBrClassRegistry::Register(className,
+                               [](QWidget *parent) -> QWidget * { return new T(parent); });
 }

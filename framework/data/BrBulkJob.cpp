@@ -5,7 +5,8 @@
 
 TBrBulkJob::TBrBulkJob(TBrSQLConnection *connection, int transactionId)
     : m_connection(connection), m_transactionId(transactionId)
-{}
+{
+}
 
 TBrBulkResult TBrBulkJob::Run(int count, const std::function<bool(int)> &item)
 {

@@ -40,8 +40,8 @@ bool TdmBrConnection::OpenConnection()
     if (xqoMain->Connected())
         return true;
     TBrLoginData data;
-    data.DatabaseName = xqoMain->DatabaseName.isEmpty() ? BrDefaultDatabaseName()
-                                                        : xqoMain->DatabaseName;
+    data.DatabaseName =
+        xqoMain->DatabaseName.isEmpty() ? BrDefaultDatabaseName() : xqoMain->DatabaseName;
     data.UserName = xqoMain->UserName;
     data.Caption = xqoMain->CodAppl.isEmpty() ? xqoMain->DBCode : xqoMain->CodAppl;
     for (int attempt = 0; attempt < MaxLoginAttempts; ++attempt) {

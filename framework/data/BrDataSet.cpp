@@ -32,7 +32,7 @@ qint64 ToLargeInt(const QVariant &v)
         return 0;
     bool ok = false;
     const qint64 i = v.typeId() == QMetaType::QString ? v.toString().trimmed().toLongLong(&ok)
-                                                       : v.toLongLong(&ok);
+                                                      : v.toLongLong(&ok);
     return ok ? i : 0;
 }
 
@@ -120,8 +120,8 @@ bool ToBool(const QVariant &v)
         return false;
     if (v.typeId() == QMetaType::QString) {
         const QString s = v.toString().trimmed().toUpper();
-        return s == QLatin1String("1") || s == QLatin1String("TRUE") || s == QLatin1String("T")
-               || s == QLatin1String("S") || s == QLatin1String("Y");
+        return s == QLatin1String("1") || s == QLatin1String("TRUE") || s == QLatin1String("T") ||
+               s == QLatin1String("S") || s == QLatin1String("Y");
     }
     return v.toInt() != 0 || v.toBool();
 }
@@ -217,8 +217,8 @@ void TBrParams::ParseSQL(const QString &sql, bool keepValues)
     old.swap(m_items);
     const TBrParsedSql parsed = BrParseSql(sql);
     for (const QString &name : parsed.Names) {
-        if (name.compare(QLatin1String("BRGENID"), Qt::CaseInsensitive) == 0
-            || name.compare(QLatin1String("BRCURRID"), Qt::CaseInsensitive) == 0)
+        if (name.compare(QLatin1String("BRGENID"), Qt::CaseInsensitive) == 0 ||
+            name.compare(QLatin1String("BRCURRID"), Qt::CaseInsensitive) == 0)
             continue;
         TBrParam *p = CreateParam(name);
         if (!keepValues)
@@ -541,8 +541,7 @@ void TBrDataSet::SetRecNo(int recNo)
     m_eof = false;
 }
 
-bool TBrDataSet::Locate(const QString &keyFields, const QVariant &keyValues,
-                        TLocateOptions options)
+bool TBrDataSet::Locate(const QString &keyFields, const QVariant &keyValues, TLocateOptions options)
 {
     CheckActive();
     CheckBrowseMode();
@@ -557,7 +556,9 @@ bool TBrDataSet::Locate(const QString &keyFields, const QVariant &keyValues,
         cols << FieldByName(n.trimmed())->Index();
     if (values.size() != cols.size())
         throw EBrError(QStringLiteral("%1: Locate con %2 campi e %3 valori")
-                           .arg(Name).arg(cols.size()).arg(values.size()));
+                           .arg(Name)
+                           .arg(cols.size())
+                           .arg(values.size()));
 
     auto matches = [&](const Row &row) {
         for (int i = 0; i < cols.size(); ++i) {
@@ -572,8 +573,8 @@ bool TBrDataSet::Locate(const QString &keyFields, const QVariant &keyValues,
             if (t == ftString || t == ftMemo || have.typeId() == QMetaType::QString) {
                 const QString a = BrVariant::ToString(have);
                 const QString b = BrVariant::ToString(want);
-                const Qt::CaseSensitivity cs = (options & loCaseInsensitive) ? Qt::CaseInsensitive
-                                                                             : Qt::CaseSensitive;
+                const Qt::CaseSensitivity cs =
+                    (options & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
                 if ((options & loPartialKey) ? !a.startsWith(b, cs) : a.compare(b, cs) != 0)
                     return false;
             } else if (t == ftFloat || t == ftBCD) {
@@ -691,7 +692,8 @@ void TBrDataSet::SetCurrentValue(int column, const QVariant &value)
         return;
     TBrField *f = m_fields.at(size_t(column)).get();
     const QVariant v = BrVariant::Coerce(value, f->DataType);
-    if (m_buffer.value(column) == v && BrVariant::IsNull(m_buffer.value(column)) == BrVariant::IsNull(v))
+    if (m_buffer.value(column) == v &&
+        BrVariant::IsNull(m_buffer.value(column)) == BrVariant::IsNull(v))
         return;
     m_buffer[column] = v;
     m_modified = true;

@@ -104,14 +104,43 @@ public:
     QVariant Value;
     bool Bound = false;
 
-    void SetValue(const QVariant &v) { Value = v; Bound = true; }
-    void SetAsInteger(int v) { DataType = ftInteger; SetValue(v); }
-    void SetAsString(const QString &v) { DataType = ftString; SetValue(v); }
-    void SetAsFloat(double v) { DataType = ftFloat; SetValue(v); }
-    void SetAsDate(const QDate &v) { DataType = ftDate; SetValue(v.isValid() ? QVariant(v) : QVariant()); }
-    void SetAsDateTime(const QDateTime &v) { DataType = ftDateTime; SetValue(v.isValid() ? QVariant(v) : QVariant()); }
+    void SetValue(const QVariant &v)
+    {
+        Value = v;
+        Bound = true;
+    }
+    void SetAsInteger(int v)
+    {
+        DataType = ftInteger;
+        SetValue(v);
+    }
+    void SetAsString(const QString &v)
+    {
+        DataType = ftString;
+        SetValue(v);
+    }
+    void SetAsFloat(double v)
+    {
+        DataType = ftFloat;
+        SetValue(v);
+    }
+    void SetAsDate(const QDate &v)
+    {
+        DataType = ftDate;
+        SetValue(v.isValid() ? QVariant(v) : QVariant());
+    }
+    void SetAsDateTime(const QDateTime &v)
+    {
+        DataType = ftDateTime;
+        SetValue(v.isValid() ? QVariant(v) : QVariant());
+    }
     // A typed NULL: the type is set, the parameter is bound, the value is cleared.
-    void SetNull(TBrFieldType type) { DataType = type; Value = QVariant(); Bound = true; }
+    void SetNull(TBrFieldType type)
+    {
+        DataType = type;
+        Value = QVariant();
+        Bound = true;
+    }
     void Clear() { Value = QVariant(); }
     bool IsNull() const { return BrVariant::IsNull(Value); }
     int AsInteger() const { return BrVariant::ToInt(Value); }
@@ -250,7 +279,11 @@ protected:
     virtual void InternalOpen() = 0;
     virtual void InternalClose() {}
     // Appends up to count further rows (-1: all); sets the fetched-all state.
-    virtual void InternalFetch(int count) { Q_UNUSED(count); SetAllFetched(true); }
+    virtual void InternalFetch(int count)
+    {
+        Q_UNUSED(count);
+        SetAllFetched(true);
+    }
     // Stores the posted record; may complete it (a new key).
     virtual void InternalPost(bool inserting, Row &record, const Row &oldRecord) = 0;
     virtual void InternalDelete(const Row &record) = 0;
@@ -279,7 +312,7 @@ private:
     std::vector<std::unique_ptr<TBrField>> m_fields;
     QHash<QString, int> m_fieldIndex; // upper-case name -> first field with it
     QVector<RowPtr> m_rows;
-    Row m_buffer;       // edit/insert buffer
+    Row m_buffer; // edit/insert buffer
     int m_cur = -1;
     bool m_eof = true;
     bool m_bof = true;

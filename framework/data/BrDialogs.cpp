@@ -16,8 +16,8 @@ std::unique_ptr<TBrDialogService> &holder()
 
 TMsgDlgBtn firstButton(TMsgDlgButtons buttons)
 {
-    static const TMsgDlgBtn order[] = {mbOK, mbYes, mbNo, mbCancel, mbAbort, mbRetry, mbIgnore,
-                                       mbAll, mbNoToAll, mbYesToAll};
+    static const TMsgDlgBtn order[] = {mbOK,    mbYes,    mbNo,  mbCancel,  mbAbort,
+                                       mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll};
     for (TMsgDlgBtn b : order) {
         if (buttons & b)
             return b;
@@ -36,17 +36,28 @@ int defaultAnswer(TMsgDlgButtons buttons, TMsgDlgBtn defaultButton)
 int BrButtonResult(TMsgDlgBtn button)
 {
     switch (button) {
-    case mbYes: return mrYes;
-    case mbNo: return mrNo;
-    case mbOK: return mrOk;
-    case mbCancel: return mrCancel;
-    case mbAbort: return mrAbort;
-    case mbRetry: return mrRetry;
-    case mbIgnore: return mrIgnore;
-    case mbAll: return mrAll;
-    case mbNoToAll: return mrNoToAll;
-    case mbYesToAll: return mrYesToAll;
-    case mbHelp: return mrNone;
+    case mbYes:
+        return mrYes;
+    case mbNo:
+        return mrNo;
+    case mbOK:
+        return mrOk;
+    case mbCancel:
+        return mrCancel;
+    case mbAbort:
+        return mrAbort;
+    case mbRetry:
+        return mrRetry;
+    case mbIgnore:
+        return mrIgnore;
+    case mbAll:
+        return mrAll;
+    case mbNoToAll:
+        return mrNoToAll;
+    case mbYesToAll:
+        return mrYesToAll;
+    case mbHelp:
+        return mrNone;
     }
     return mrNone;
 }

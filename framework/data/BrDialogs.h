@@ -104,11 +104,11 @@ public:
         TMsgDlgBtn DefaultButton;
     };
 
-    QList<Shown> Messages;                  // every message shown, in order
-    QList<int> Answers;                     // modal results to give; empty: the default button
-    QList<TBrLoginData> Logins;             // login answers; empty: the user gives up
-    QList<QString> FileAnswers;             // answers of the file and folder choosers
-    QList<TBrLoginData> LoginsAsked;        // what the login was shown (password cleared)
+    QList<Shown> Messages;           // every message shown, in order
+    QList<int> Answers;              // modal results to give; empty: the default button
+    QList<TBrLoginData> Logins;      // login answers; empty: the user gives up
+    QList<QString> FileAnswers;      // answers of the file and folder choosers
+    QList<TBrLoginData> LoginsAsked; // what the login was shown (password cleared)
     std::function<void(const Shown &)> OnMessage; // e.g. to check state while "modal"
 
     int MessageDlg(const QString &text, TMsgDlgType kind, TMsgDlgButtons buttons, int helpCtx,

@@ -4,7 +4,8 @@
 
 EBrError::EBrError(const QString &message, int code)
     : m_message(message), m_code(code), m_utf8(message.toUtf8())
-{}
+{
+}
 
 namespace {
 struct TBrEngineErrorText
@@ -46,6 +47,5 @@ QString BrEngineErrorText(const QString &engineText)
 void BrLogStatementOf(const std::exception &e)
 {
     if (auto *d = dynamic_cast<const EBrDatabaseError *>(&e); d && !d->Statement().isEmpty())
-        qCWarning(lcBrData).noquote() << "statement of the error:"
-                                      << BrLogSafeText(d->Statement());
+        qCWarning(lcBrData).noquote() << "statement of the error:" << BrLogSafeText(d->Statement());
 }

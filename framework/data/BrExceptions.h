@@ -59,7 +59,8 @@ class EBrDatabaseError : public EBrError
 public:
     EBrDatabaseError(const QString &message, const QString &statement)
         : EBrError(message), m_statement(statement)
-    {}
+    {
+    }
     const QString &Statement() const { return m_statement; }
 
 private:

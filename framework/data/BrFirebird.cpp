@@ -65,8 +65,8 @@ QString EnsureRoot()
     }
     QDir().mkpath(dir);
     const QString engine = engineDir();
-    const char *entries[] = {"firebird.msg", "intl", "plugins", "plugins.conf", "UDF", "lib",
-                             "include", "security3.fdb"};
+    const char *entries[] = {"firebird.msg", "intl", "plugins", "plugins.conf",
+                             "UDF",          "lib",  "include", "security3.fdb"};
     for (const char *e : entries) {
         const QString target = engine + QLatin1Char('/') + QLatin1String(e);
         const QString link = dir + QLatin1Char('/') + QLatin1String(e);

@@ -195,9 +195,10 @@ void TBrParamManager::SetStoredValue(const QString &key, const QString &value)
     TBrSQLConnection *c = Connection();
     if (!c || !c->Connected())
         throw EBrInternalError(QStringLiteral("Connessione globale non assegnata"));
-    const QVariantHash params{{QStringLiteral("A"), p->CodAppl},
-                              {QStringLiteral("K"), p->Key},
-                              {QStringLiteral("V"), value.isEmpty() ? QVariant() : QVariant(value)}};
+    const QVariantHash params{
+        {QStringLiteral("A"), p->CodAppl},
+        {QStringLiteral("K"), p->Key},
+        {QStringLiteral("V"), value.isEmpty() ? QVariant() : QVariant(value)}};
     const int n = c->ExecSQL(QStringLiteral("UPDATE TYPRM_PARAMETRI SET sYPrmValore = :V WHERE "
                                             "sYPrmCodAppl = :A AND UPPER(sYPrmChiave) = UPPER(:K)"),
                              params);

@@ -41,7 +41,7 @@ public:
     QString Caption;
     QString CodAppl;
     TBrParamType Type = bptString;
-    QString Value;      // the stored text
+    QString Value; // the stored text
     bool HasValue = false;
 };
 
@@ -83,8 +83,8 @@ public:
 
     // The school years as the dialog lists them: "YYYY/YYYY+1" texts with iAnsValore as object.
     TBrStringList SchoolYears() const;
-    QString SchoolYearsQuery = QStringLiteral(
-        "SELECT IANSVALORE, IANSID FROM TANS_ANNISCOLAST ORDER BY IANSVALORE");
+    QString SchoolYearsQuery =
+        QStringLiteral("SELECT IANSVALORE, IANSID FROM TANS_ANNISCOLAST ORDER BY IANSVALORE");
     QString SeatsQuery = QStringLiteral(
         "SELECT IDWGID, MIN(SSEDNOMLDESC) FROM VSED_SEDI GROUP BY IDWGID ORDER BY IDWGID");
     // The seats: description with the seat id as object.

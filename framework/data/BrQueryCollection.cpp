@@ -92,9 +92,12 @@ TBrFieldType typeOf(const QSqlField &f, int blobSubType)
 QString kindText(TBrStatementKind kind)
 {
     switch (kind) {
-    case skInsert: return QStringLiteral("inserimento");
-    case skDelete: return QStringLiteral("cancellazione");
-    default: return QStringLiteral("modifica");
+    case skInsert:
+        return QStringLiteral("inserimento");
+    case skDelete:
+        return QStringLiteral("cancellazione");
+    default:
+        return QStringLiteral("modifica");
     }
 }
 
@@ -152,13 +155,15 @@ SelectShape selectShape(const QString &text)
         rest = alias + QLatin1Char(' ') + rest;
         alias.clear();
     }
-    if (!rest.isEmpty() && !rest.contains(QRegularExpression(QStringLiteral("\\bJOIN\\b"),
-                                                             QRegularExpression::CaseInsensitiveOption)))
+    if (!rest.isEmpty() &&
+        !rest.contains(QRegularExpression(QStringLiteral("\\bJOIN\\b"),
+                                          QRegularExpression::CaseInsensitiveOption)))
         return s; // a comma join or something else: not written automatically
     const bool join = !rest.isEmpty();
     s.Table = fm.captured(1).toUpper();
     static const QRegularExpression colRe(
-        QStringLiteral("^(?:([A-Za-z0-9_$]+)\\.)?([A-Za-z0-9_$]+)(?:\\s+(?:AS\\s+)?([A-Za-z0-9_$]+))?$"),
+        QStringLiteral(
+            "^(?:([A-Za-z0-9_$]+)\\.)?([A-Za-z0-9_$]+)(?:\\s+(?:AS\\s+)?([A-Za-z0-9_$]+))?$"),
         QRegularExpression::CaseInsensitiveOption);
     for (const QString &c : splitColumns(m.captured(1))) {
         if (c == QLatin1String("*") || c.endsWith(QLatin1String(".*"))) {
@@ -170,8 +175,8 @@ SelectShape selectShape(const QString &text)
         if (!cm.hasMatch())
             continue; // an expression: not written back
         const QString prefix = cm.captured(1);
-        if (join && (prefix.isEmpty() || prefix.compare(alias.isEmpty() ? s.Table : alias,
-                                                        Qt::CaseInsensitive) != 0))
+        if (join && (prefix.isEmpty() ||
+                     prefix.compare(alias.isEmpty() ? s.Table : alias, Qt::CaseInsensitive) != 0))
             continue;
         s.Columns << cm.captured(2);
         s.Names << (cm.captured(3).isEmpty() ? cm.captured(2) : cm.captured(3));
@@ -398,7 +403,7 @@ void TBrQueryCollection::ExecStatements(TBrStatementKind kind)
 
 void TBrQueryCollection::runStatements(TBrStatementKind kind, Row &record, const Row &oldRecord)
 {
-    const TBrSQLCollection &coll = kind == skInsert ? SQLInsert
+    const TBrSQLCollection &coll = kind == skInsert   ? SQLInsert
                                    : kind == skDelete ? SQLDelete
                                                       : SQLUpdate;
     QStringList statements = coll.All();
@@ -449,7 +454,8 @@ void TBrQueryCollection::runStatements(TBrStatementKind kind, Row &record, const
             }
             if (name.compare(QLatin1String("BRCURRID"), Qt::CaseInsensitive) == 0) {
                 if (kind == skInsert)
-                    return !genId.isNull() ? genId : (keyCol >= 0 ? record.value(keyCol) : QVariant());
+                    return !genId.isNull() ? genId
+                                           : (keyCol >= 0 ? record.value(keyCol) : QVariant());
                 return keyCol >= 0 ? oldRecord.value(keyCol) : QVariant();
             }
             bool have = false;
@@ -476,6 +482,7 @@ void TBrQueryCollection::runStatements(TBrStatementKind kind, Row &record, const
     }
     if (mine)
         tr.Commit();
-    if (kind == skInsert && keyCol >= 0 && !genId.isNull() && BrVariant::IsNull(record.value(keyCol)))
+    if (kind == skInsert && keyCol >= 0 && !genId.isNull() &&
+        BrVariant::IsNull(record.value(keyCol)))
         record[keyCol] = BrVariant::Coerce(genId, key->DataType);
 }

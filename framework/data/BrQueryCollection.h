@@ -33,8 +33,8 @@ struct TBrQueryProp
 {
     TBrQueryCollection *DataSet = nullptr;
     TBrFieldValue *FieldValue = nullptr;
-    int Kind = skUpdate;  // TBrStatementKind
-    int Index = 0;        // position of the statement in its collection
+    int Kind = skUpdate; // TBrStatementKind
+    int Index = 0;       // position of the statement in its collection
     QString SQL;
     // After an insert: the key that :BRGENID gave the new row (null when none was drawn); the
     // record still holds no key while the After events run.

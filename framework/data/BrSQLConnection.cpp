@@ -59,7 +59,8 @@ int BrCompareVersions(const QString &a, const QString &b)
 }
 
 TBrSQLConnection::TBrSQLConnection(QObject *parent) : QObject(parent), m_name(nextConnectionName())
-{}
+{
+}
 
 TBrSQLConnection::~TBrSQLConnection()
 {
@@ -113,40 +114,46 @@ void TBrSQLConnection::checkVersions()
         // A user the school gave no rights is told so, and may log in as someone else.
         if (BrIsPermissionDenied(q.lastError()))
             throw EBrError(BrSqlErrorText(q.lastError(), UserName));
-        throw EBrVersionError(QStringLiteral(
-            "Il database %1 non contiene la tabella delle versioni: non è un database del "
-            "programma.").arg(DatabaseName));
+        throw EBrVersionError(
+            QStringLiteral(
+                "Il database %1 non contiene la tabella delle versioni: non è un database del "
+                "programma.")
+                .arg(DatabaseName));
     }
     q.addBindValue(code);
     const bool ran = q.exec();
     if (!ran && BrIsPermissionDenied(q.lastError()))
         throw EBrError(BrSqlErrorText(q.lastError(), UserName));
     if (!ran || !q.next())
-        throw EBrVersionError(QStringLiteral("Il database non è predisposto per l'applicazione %1.")
-                           .arg(code));
+        throw EBrVersionError(
+            QStringLiteral("Il database non è predisposto per l'applicazione %1.").arg(code));
     const QString dbVersion = q.value(0).toString().trimmed();
     const QString appMin = q.value(1).toString().trimmed();
     const bool maintenance = q.value(2).toInt() == 1;
     q.finish();
 
     if (CheckMaintenanceStatus && maintenance)
-        throw EBrVersionError(QStringLiteral("Il database è in manutenzione: riprovare più tardi."));
+        throw EBrVersionError(
+            QStringLiteral("Il database è in manutenzione: riprovare più tardi."));
     if (!DBVersion.isEmpty()) {
         const int cmp = BrCompareVersions(dbVersion, DBVersion);
         if (cmp < 0)
-            throw EBrVersionError(QStringLiteral("La versione del database (%1) è precedente a quella "
-                                          "richiesta dal programma (%2): aggiornare il database.")
-                               .arg(dbVersion, DBVersion));
+            throw EBrVersionError(
+                QStringLiteral("La versione del database (%1) è precedente a quella "
+                               "richiesta dal programma (%2): aggiornare il database.")
+                    .arg(dbVersion, DBVersion));
         if (cmp > 0 && CheckAlignDBVersion)
-            throw EBrVersionError(QStringLiteral("La versione del database (%1) non è allineata a quella "
-                                          "richiesta dal programma (%2): aggiornare il programma.")
-                               .arg(dbVersion, DBVersion));
+            throw EBrVersionError(
+                QStringLiteral("La versione del database (%1) non è allineata a quella "
+                               "richiesta dal programma (%2): aggiornare il programma.")
+                    .arg(dbVersion, DBVersion));
     }
-    if (CheckApplicationVersion && !appMin.isEmpty() && !ApplicationVersion.isEmpty()
-        && BrCompareVersions(ApplicationVersion, appMin) < 0)
-        throw EBrVersionError(QStringLiteral("La versione del programma (%1) è precedente a quella "
-                                      "richiesta dal database (%2): aggiornare il programma.")
-                           .arg(ApplicationVersion, appMin));
+    if (CheckApplicationVersion && !appMin.isEmpty() && !ApplicationVersion.isEmpty() &&
+        BrCompareVersions(ApplicationVersion, appMin) < 0)
+        throw EBrVersionError(
+            QStringLiteral("La versione del programma (%1) è precedente a quella "
+                           "richiesta dal database (%2): aggiornare il programma.")
+                .arg(ApplicationVersion, appMin));
 }
 
 void TBrSQLConnection::Close()
@@ -307,8 +314,8 @@ QList<int> TBrSQLConnection::BlobSubTypes(const QString &positionalSql)
 
     QList<int> result;
     const QVariant h = Database().driver()->handle();
-    if (!h.isValid()
-        || (qstrcmp(h.typeName(), "isc_db_handle") != 0 && h.metaType().id() != QMetaType::UInt))
+    if (!h.isValid() ||
+        (qstrcmp(h.typeName(), "isc_db_handle") != 0 && h.metaType().id() != QMetaType::UInt))
         return result;
     isc_db_handle db = *static_cast<const isc_db_handle *>(h.data());
     ISC_STATUS_ARRAY st;
@@ -349,8 +356,8 @@ QList<int> TBrSQLConnection::BlobSubTypes(const QString &positionalSql)
 QString TBrSQLConnection::Plan(const QString &positionalSql)
 {
     const QVariant h = Connected() ? Database().driver()->handle() : QVariant();
-    if (!h.isValid()
-        || (qstrcmp(h.typeName(), "isc_db_handle") != 0 && h.metaType().id() != QMetaType::UInt))
+    if (!h.isValid() ||
+        (qstrcmp(h.typeName(), "isc_db_handle") != 0 && h.metaType().id() != QMetaType::UInt))
         throw EBrError(QStringLiteral("Connessione al database non disponibile."));
     isc_db_handle db = *static_cast<const isc_db_handle *>(h.data());
     ISC_STATUS_ARRAY st;

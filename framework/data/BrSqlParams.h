@@ -11,9 +11,9 @@
 // can be listed, matched without regard to case and bound at every occurrence.
 struct TBrParsedSql
 {
-    QString Positional;       // the text with every parameter replaced by '?'
-    QStringList Occurrences;  // the parameter name of each '?', in text order
-    QStringList Names;        // distinct names in order of first appearance (original spelling)
+    QString Positional;      // the text with every parameter replaced by '?'
+    QStringList Occurrences; // the parameter name of each '?', in text order
+    QStringList Names;       // distinct names in order of first appearance (original spelling)
 };
 
 TBrParsedSql BrParseSql(const QString &sql);

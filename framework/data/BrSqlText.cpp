@@ -68,8 +68,8 @@ bool TBrSqlScanner::AtWord(QStringView word) const
     if (!AtWordStart())
         return false;
     const int after = m_start + int(word.size());
-    if (after > m_sql.size()
-        || m_sql.mid(m_start, word.size()).compare(word, Qt::CaseInsensitive) != 0)
+    if (after > m_sql.size() ||
+        m_sql.mid(m_start, word.size()).compare(word, Qt::CaseInsensitive) != 0)
         return false;
     return after == m_sql.size() || !BrSqlNameChar(m_sql.at(after));
 }

@@ -4,7 +4,8 @@
 
 TBrTransaction::TBrTransaction(TBrSQLConnection *connection, int transactionId)
     : m_connection(connection), m_id(transactionId)
-{}
+{
+}
 
 TBrTransaction::~TBrTransaction()
 {

@@ -60,7 +60,7 @@ struct Prop
     QString Name;
     quint16 Type = 0;
     int Size = 0;
-    QByteArray Data;      // fixed or varying value
+    QByteArray Data;           // fixed or varying value
     QVector<quint64> Elements; // array elements (integers)
 };
 
@@ -97,27 +97,33 @@ public:
     quint64 uint(int size)
     {
         switch (size) {
-        case 1: return u8();
-        case 2: return u16();
-        case 4: return u32();
-        case 8: return qFromLittleEndian<quint64>(take(8));
-        default: fail(QStringLiteral("dimensione di un numero non valida (%1)").arg(size));
+        case 1:
+            return u8();
+        case 2:
+            return u16();
+        case 4:
+            return u32();
+        case 8:
+            return qFromLittleEndian<quint64>(take(8));
+        default:
+            fail(QStringLiteral("dimensione di un numero non valida (%1)").arg(size));
         }
     }
     qint64 sint(int size)
     {
         const quint64 v = uint(size);
         switch (size) {
-        case 1: return qint8(v);
-        case 2: return qint16(v);
-        case 4: return qint32(v);
-        default: return qint64(v);
+        case 1:
+            return qint8(v);
+        case 2:
+            return qint16(v);
+        case 4:
+            return qint32(v);
+        default:
+            return qint64(v);
         }
     }
-    QString name()
-    {
-        return BrWin1252::Decode(bytes(u8()));
-    }
+    QString name() { return BrWin1252::Decode(bytes(u8())); }
     Prop prop()
     {
         Prop p;
@@ -338,10 +344,11 @@ Column readColumn(Reader &r)
     c.Base = type & kTypeMask;
     c.Varying = type & kVarying;
     c.Field.SubType = subType;
-    if ((type & kArray) || c.Base == dsADT || c.Base == dsARRAY || c.Base == dsEMBEDDEDTBL
-        || c.Base == dsREF)
+    if ((type & kArray) || c.Base == dsADT || c.Base == dsARRAY || c.Base == dsEMBEDDEDTBL ||
+        c.Base == dsREF)
         r.fail(QStringLiteral("il campo %1 è una tabella annidata o un campo composto, "
-                              "non supportato").arg(n));
+                              "non supportato")
+                   .arg(n));
     const auto sizeIn = [&](std::initializer_list<int> sizes) {
         for (int s : sizes) {
             if (c.Size == s)
@@ -405,8 +412,8 @@ Column readColumn(Reader &r)
             c.Field.Type = TBrCdsFieldType::Bytes;
         else if (subType.compare(QLatin1String("WideText"), Qt::CaseInsensitive) == 0)
             c.Field.Type = TBrCdsFieldType::WideMemo;
-        else if (subType.compare(QLatin1String("Text"), Qt::CaseInsensitive) == 0
-                 || subType.compare(QLatin1String("Formatted"), Qt::CaseInsensitive) == 0)
+        else if (subType.compare(QLatin1String("Text"), Qt::CaseInsensitive) == 0 ||
+                 subType.compare(QLatin1String("Formatted"), Qt::CaseInsensitive) == 0)
             c.Field.Type = TBrCdsFieldType::Memo;
         else
             c.Field.Type = TBrCdsFieldType::Blob;
@@ -465,10 +472,13 @@ public:
 int prefixFor(const TBrCdsField &f)
 {
     switch (f.Type) {
-    case TBrCdsFieldType::String: return f.Width > 255 ? 2 : 1;
+    case TBrCdsFieldType::String:
+        return f.Width > 255 ? 2 : 1;
     case TBrCdsFieldType::WideString:
-    case TBrCdsFieldType::Bytes: return 2;
-    default: return 4;
+    case TBrCdsFieldType::Bytes:
+        return 2;
+    default:
+        return 4;
     }
 }
 
@@ -488,16 +498,26 @@ void writeColumn(Writer &w, const TBrCdsField &f)
         head(size, f.Type == TBrCdsFieldType::Integer ? dsINT : dsUINT, 0);
         break;
     }
-    case TBrCdsFieldType::Boolean: head(2, dsBOOL, 0); break;
-    case TBrCdsFieldType::Float: head(8, dsFLOAT, 0); break;
+    case TBrCdsFieldType::Boolean:
+        head(2, dsBOOL, 0);
+        break;
+    case TBrCdsFieldType::Float:
+        head(8, dsFLOAT, 0);
+        break;
     case TBrCdsFieldType::Bcd:
         head(34, dsBCD, 2);
         w.uintProp(QStringLiteral("WIDTH"), quint16(f.Width > 0 ? f.Width : 32));
         w.uintProp(QStringLiteral("DECIMALS"), quint16(f.Decimals));
         break;
-    case TBrCdsFieldType::Date: head(4, dsDATE, 0); break;
-    case TBrCdsFieldType::Time: head(4, dsTIME, 0); break;
-    case TBrCdsFieldType::DateTime: head(8, dsTIMESTAMP, 0); break;
+    case TBrCdsFieldType::Date:
+        head(4, dsDATE, 0);
+        break;
+    case TBrCdsFieldType::Time:
+        head(4, dsTIME, 0);
+        break;
+    case TBrCdsFieldType::DateTime:
+        head(8, dsTIMESTAMP, 0);
+        break;
     case TBrCdsFieldType::String:
         head(prefixFor(f), dsZSTRING | kVarying, 1);
         w.uintProp(QStringLiteral("WIDTH"), quint16(f.Width > 0 ? f.Width : 255));
@@ -511,8 +531,8 @@ void writeColumn(Writer &w, const TBrCdsField &f)
     case TBrCdsFieldType::Blob:
         head(4, dsBYTES | kVarying, 1);
         w.textProp(QStringLiteral("SUBTYPE"),
-                   !f.SubType.isEmpty() ? f.SubType
-                   : f.Type == TBrCdsFieldType::Memo ? QStringLiteral("Text")
+                   !f.SubType.isEmpty()                  ? f.SubType
+                   : f.Type == TBrCdsFieldType::Memo     ? QStringLiteral("Text")
                    : f.Type == TBrCdsFieldType::WideMemo ? QStringLiteral("WideText")
                                                          : QStringLiteral("Binary"));
         break;
@@ -550,7 +570,9 @@ void writeValue(Writer &w, const TBrCdsField &f, const QVariant &v)
         w.uint(quint64(v.toLongLong()), size);
         break;
     }
-    case TBrCdsFieldType::Boolean: w.u16(v.toBool() ? 0xFFFF : 0); break;
+    case TBrCdsFieldType::Boolean:
+        w.u16(v.toBool() ? 0xFFFF : 0);
+        break;
     case TBrCdsFieldType::Float: {
         const double d = v.toDouble();
         quint64 bits;
@@ -583,8 +605,8 @@ void writeValue(Writer &w, const TBrCdsField &f, const QVariant &v)
         break;
     case TBrCdsFieldType::DateTime: {
         const QDateTime dt = v.toDateTime();
-        const double ms = double(dayOne().daysTo(dt.date()) + 1) * kMsPerDay
-                          + dt.time().msecsSinceStartOfDay();
+        const double ms =
+            double(dayOne().daysTo(dt.date()) + 1) * kMsPerDay + dt.time().msecsSinceStartOfDay();
         quint64 bits;
         std::memcpy(&bits, &ms, 8);
         w.uint(bits, 8);
@@ -718,9 +740,9 @@ QByteArray BrCdsWriteBinary(const TBrCdsPacket &packet)
         QVector<quint8> states(nFields);
         for (int f = 0; f < nFields; ++f) {
             const QVariant v = row.Values.value(f);
-            states[f] = row.FieldStates.isEmpty() ? quint8(v.isNull() ? TBrCdsRawRow::IsNull
-                                                                      : TBrCdsRawRow::HasValue)
-                                                  : row.FieldStates.value(f);
+            states[f] = row.FieldStates.isEmpty()
+                            ? quint8(v.isNull() ? TBrCdsRawRow::IsNull : TBrCdsRawRow::HasValue)
+                            : row.FieldStates.value(f);
             bits[f / 4] = char(uchar(bits[f / 4]) | ((states[f] & 3) << ((f % 4) * 2)));
         }
         w.b.append(bits);

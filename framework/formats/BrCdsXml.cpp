@@ -92,8 +92,8 @@ bool typeFromName(const QString &t, const QString &subType, TBrCdsField &f)
             f.Type = TBrCdsFieldType::Bytes;
         else if (subType.compare(QLatin1String("WideText"), Qt::CaseInsensitive) == 0)
             f.Type = TBrCdsFieldType::WideMemo;
-        else if (subType.compare(QLatin1String("Text"), Qt::CaseInsensitive) == 0
-                 || subType.compare(QLatin1String("Formatted"), Qt::CaseInsensitive) == 0)
+        else if (subType.compare(QLatin1String("Text"), Qt::CaseInsensitive) == 0 ||
+                 subType.compare(QLatin1String("Formatted"), Qt::CaseInsensitive) == 0)
             f.Type = TBrCdsFieldType::Memo;
         else
             f.Type = TBrCdsFieldType::Blob;
@@ -106,17 +106,28 @@ QString typeName(const TBrCdsField &f)
 {
     const int w = f.Width == 1 || f.Width == 2 || f.Width == 8 ? f.Width : 4;
     switch (f.Type) {
-    case TBrCdsFieldType::Integer: return QStringLiteral("i%1").arg(w);
-    case TBrCdsFieldType::UInteger: return QStringLiteral("ui%1").arg(w);
-    case TBrCdsFieldType::Boolean: return QStringLiteral("boolean");
-    case TBrCdsFieldType::Float: return QStringLiteral("r8");
-    case TBrCdsFieldType::Bcd: return QStringLiteral("fixed");
-    case TBrCdsFieldType::Date: return QStringLiteral("date");
-    case TBrCdsFieldType::Time: return QStringLiteral("time");
-    case TBrCdsFieldType::DateTime: return QStringLiteral("dateTime");
-    case TBrCdsFieldType::String: return QStringLiteral("string");
-    case TBrCdsFieldType::WideString: return QStringLiteral("string.uni");
-    default: return QStringLiteral("bin.hex");
+    case TBrCdsFieldType::Integer:
+        return QStringLiteral("i%1").arg(w);
+    case TBrCdsFieldType::UInteger:
+        return QStringLiteral("ui%1").arg(w);
+    case TBrCdsFieldType::Boolean:
+        return QStringLiteral("boolean");
+    case TBrCdsFieldType::Float:
+        return QStringLiteral("r8");
+    case TBrCdsFieldType::Bcd:
+        return QStringLiteral("fixed");
+    case TBrCdsFieldType::Date:
+        return QStringLiteral("date");
+    case TBrCdsFieldType::Time:
+        return QStringLiteral("time");
+    case TBrCdsFieldType::DateTime:
+        return QStringLiteral("dateTime");
+    case TBrCdsFieldType::String:
+        return QStringLiteral("string");
+    case TBrCdsFieldType::WideString:
+        return QStringLiteral("string.uni");
+    default:
+        return QStringLiteral("bin.hex");
     }
 }
 
@@ -148,17 +159,23 @@ QVariant parseValue(const TBrCdsField &f, const QString &text, const QString &fi
     bool ok = true;
     QVariant v;
     switch (f.Type) {
-    case TBrCdsFieldType::Integer: v = text.trimmed().toLongLong(&ok); break;
-    case TBrCdsFieldType::UInteger: v = text.trimmed().toULongLong(&ok); break;
+    case TBrCdsFieldType::Integer:
+        v = text.trimmed().toLongLong(&ok);
+        break;
+    case TBrCdsFieldType::UInteger:
+        v = text.trimmed().toULongLong(&ok);
+        break;
     case TBrCdsFieldType::Boolean: {
         const QString t = text.trimmed().toUpper();
-        ok = t == QLatin1String("TRUE") || t == QLatin1String("FALSE") || t == QLatin1String("1")
-             || t == QLatin1String("0");
+        ok = t == QLatin1String("TRUE") || t == QLatin1String("FALSE") || t == QLatin1String("1") ||
+             t == QLatin1String("0");
         v = t == QLatin1String("TRUE") || t == QLatin1String("1");
         break;
     }
     case TBrCdsFieldType::Float:
-    case TBrCdsFieldType::Bcd: v = text.trimmed().toDouble(&ok); break;
+    case TBrCdsFieldType::Bcd:
+        v = text.trimmed().toDouble(&ok);
+        break;
     case TBrCdsFieldType::Date: {
         const QDate d = parseDate(text.trimmed());
         ok = d.isValid();
@@ -188,27 +205,37 @@ QVariant parseValue(const TBrCdsField &f, const QString &text, const QString &fi
         v = r.decoded;
         break;
     }
-    default: v = text; break;
+    default:
+        v = text;
+        break;
     }
     if (!ok)
         fail(file, QStringLiteral("valore \"%1\" non valido per il campo %2 alla riga %3")
-                       .arg(text.left(40), f.Name).arg(row));
+                       .arg(text.left(40), f.Name)
+                       .arg(row));
     return v;
 }
 
 QString formatValue(const TBrCdsField &f, const QVariant &v)
 {
     switch (f.Type) {
-    case TBrCdsFieldType::Boolean: return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    case TBrCdsFieldType::Float: return QString::number(v.toDouble(), 'g', 15);
-    case TBrCdsFieldType::Bcd: return QString::number(v.toDouble(), 'f', f.Decimals);
-    case TBrCdsFieldType::Date: return v.toDate().toString(QStringLiteral("yyyyMMdd"));
-    case TBrCdsFieldType::Time: return v.toTime().toString(QStringLiteral("hh:mm:sszzz"));
+    case TBrCdsFieldType::Boolean:
+        return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case TBrCdsFieldType::Float:
+        return QString::number(v.toDouble(), 'g', 15);
+    case TBrCdsFieldType::Bcd:
+        return QString::number(v.toDouble(), 'f', f.Decimals);
+    case TBrCdsFieldType::Date:
+        return v.toDate().toString(QStringLiteral("yyyyMMdd"));
+    case TBrCdsFieldType::Time:
+        return v.toTime().toString(QStringLiteral("hh:mm:sszzz"));
     case TBrCdsFieldType::DateTime:
         return v.toDateTime().toString(QStringLiteral("yyyyMMddThh:mm:sszzz"));
     case TBrCdsFieldType::Blob:
-    case TBrCdsFieldType::Bytes: return QString::fromLatin1(v.toByteArray().toBase64());
-    default: return v.toString();
+    case TBrCdsFieldType::Bytes:
+        return QString::fromLatin1(v.toByteArray().toBase64());
+    default:
+        return v.toString();
     }
 }
 
@@ -313,10 +340,12 @@ TBrCdsPacket BrCdsReadXml(const QByteArray &bytes, const QString &fileName)
             f.Decimals = qBound(0, attr(a, "DECIMALS").toInt(), 64);
             if (type.compare(QLatin1String("nested"), Qt::CaseInsensitive) == 0)
                 fail(fileName, QStringLiteral("il campo %1 è una tabella annidata, "
-                                              "non supportata").arg(f.Name));
+                                              "non supportata")
+                                   .arg(f.Name));
             if (!typeFromName(type, f.SubType, f))
-                fail(fileName, QStringLiteral("tipo \"%1\" non supportato per il campo %2")
-                                   .arg(type, f.Name));
+                fail(
+                    fileName,
+                    QStringLiteral("tipo \"%1\" non supportato per il campo %2").arg(type, f.Name));
             if (attr(a, "required").compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
                 f.Attributes |= 0x4;
             if (attr(a, "readonly").compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
@@ -326,7 +355,8 @@ TBrCdsPacket BrCdsReadXml(const QByteArray &bytes, const QString &fileName)
                 const auto t = x.readNext();
                 if (t == QXmlStreamReader::StartElement)
                     fail(fileName, QStringLiteral("il campo %1 è una tabella annidata o un campo "
-                                                  "composto, non supportato").arg(f.Name));
+                                                  "composto, non supportato")
+                                       .arg(f.Name));
                 if (t == QXmlStreamReader::EndElement)
                     break;
             }
@@ -370,7 +400,8 @@ TBrCdsPacket BrCdsReadXml(const QByteArray &bytes, const QString &fileName)
     }
     if (x.hasError())
         fail(fileName, QStringLiteral("XML non valido alla riga %1: %2")
-                           .arg(x.lineNumber()).arg(x.errorString()));
+                           .arg(x.lineNumber())
+                           .arg(x.errorString()));
     if (where != Done || !sawMeta)
         fail(fileName, QStringLiteral("pacchetto XML incompleto"));
     return packet;
@@ -441,7 +472,7 @@ QByteArray BrCdsWriteXml(const TBrCdsPacket &packet, const QByteArray &encoding)
     if (encoding.isEmpty())
         return "<?xml version=\"1.0\" standalone=\"yes\"?>" + BrWin1252::Encode(body);
     if (encoding.compare("UTF-8", Qt::CaseInsensitive) != 0)
-        throw EBrInternalError(QStringLiteral("Codifica non prevista: %1")
-                                   .arg(QString::fromLatin1(encoding)));
+        throw EBrInternalError(
+            QStringLiteral("Codifica non prevista: %1").arg(QString::fromLatin1(encoding)));
     return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>" + body.toUtf8();
 }

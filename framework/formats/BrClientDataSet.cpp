@@ -36,8 +36,8 @@ TBrClientDataSet TBrClientDataSet::LoadFromFile(const QString &fileName)
     if (!QFileInfo(fileName).isFile())
         throw EBrError(QStringLiteral("File non trovato: %1").arg(fileName));
     if (!f.open(QIODevice::ReadOnly))
-        throw EBrError(QStringLiteral("Impossibile leggere il file %1: %2")
-                           .arg(fileName, f.errorString()));
+        throw EBrError(
+            QStringLiteral("Impossibile leggere il file %1: %2").arg(fileName, f.errorString()));
     if (f.size() > kMaxFileSize)
         throw EBrError(BrCdsBadFile(fileName, QStringLiteral("file troppo grande")));
     return LoadFromBytes(f.readAll(), fileName);
@@ -57,9 +57,8 @@ TBrClientDataSet TBrClientDataSet::LoadFromBytes(const QByteArray &bytes, const 
         ++i;
     if (i < bytes.size() && bytes.at(i) == '<')
         return FromPacket(BrCdsReadXml(bytes, fileName), fileName);
-    throw EBrError(BrCdsBadFile(fileName, bytes.isEmpty()
-                                              ? QStringLiteral("il file è vuoto")
-                                              : QStringLiteral("formato sconosciuto")));
+    throw EBrError(BrCdsBadFile(fileName, bytes.isEmpty() ? QStringLiteral("il file è vuoto")
+                                                          : QStringLiteral("formato sconosciuto")));
 }
 
 TBrClientDataSet TBrClientDataSet::FromPacket(const TBrCdsPacket &packet, const QString &fileName)
@@ -70,8 +69,8 @@ TBrClientDataSet TBrClientDataSet::FromPacket(const TBrCdsPacket &packet, const 
     const int nFields = int(packet.Fields.size());
     const qsizetype n = packet.Rows.size();
     for (const TBrCdsRawRow &r : packet.Rows) {
-        if (r.Values.size() != nFields
-            || (!r.FieldStates.isEmpty() && r.FieldStates.size() != nFields))
+        if (r.Values.size() != nFields ||
+            (!r.FieldStates.isEmpty() && r.FieldStates.size() != nFields))
             throw EBrError(BrCdsBadFile(fileName, QStringLiteral("riga incompleta")));
     }
 
@@ -119,7 +118,7 @@ TBrClientDataSet TBrClientDataSet::FromPacket(const TBrCdsPacket &packet, const 
             for (int f = 0; f < nFields; ++f) {
                 const quint8 st = r.FieldStates.isEmpty()
                                       ? quint8(r.Values[f].isNull() ? TBrCdsRawRow::IsNull
-                                                                     : TBrCdsRawRow::HasValue)
+                                                                    : TBrCdsRawRow::HasValue)
                                       : r.FieldStates[f];
                 if (st == TBrCdsRawRow::HasValue)
                     values[f] = r.Values[f];
@@ -155,7 +154,9 @@ QVariant TBrClientDataSet::Value(int row, int field) const
 {
     if (row < 0 || row >= m_rows.size() || field < 0 || field >= m_fields.size())
         throw EBrInternalError(QStringLiteral("Riga %1 o campo %2 fuori dal file %3")
-                                   .arg(row).arg(field).arg(m_fileName));
+                                   .arg(row)
+                                   .arg(field)
+                                   .arg(m_fileName));
     return m_rows[row][field];
 }
 
@@ -252,10 +253,10 @@ QDateTime TBrClientDataSet::AsDateTime(int row, const QString &field) const
         const QString text = AsString(row, field).trimmed();
         if (text.isEmpty())
             return QDateTime();
-        for (const QString &fmt : {QStringLiteral("dd/MM/yyyy hh:mm:ss"),
-                                   QStringLiteral("dd/MM/yyyy hh:mm"), QStringLiteral("dd/MM/yyyy"),
-                                   QStringLiteral("yyyy-MM-ddThh:mm:ss"),
-                                   QStringLiteral("yyyy-MM-dd")}) {
+        for (const QString &fmt :
+             {QStringLiteral("dd/MM/yyyy hh:mm:ss"), QStringLiteral("dd/MM/yyyy hh:mm"),
+              QStringLiteral("dd/MM/yyyy"), QStringLiteral("yyyy-MM-ddThh:mm:ss"),
+              QStringLiteral("yyyy-MM-dd")}) {
             const QDateTime dt = QDateTime::fromString(text, fmt);
             if (dt.isValid())
                 return dt;
@@ -298,6 +299,6 @@ void TBrClientDataSet::SaveToFile(const QString &fileName, TBrCdsFormat format) 
     const QByteArray bytes = Save(format);
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw EBrError(QStringLiteral("Impossibile scrivere il file %1: %2")
-                           .arg(fileName, f.errorString()));
+        throw EBrError(
+            QStringLiteral("Impossibile scrivere il file %1: %2").arg(fileName, f.errorString()));
 }

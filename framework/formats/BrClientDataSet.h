@@ -16,29 +16,29 @@
 // truncated or corrupt file raises EBrError before the caller sees any row.
 
 enum class TBrCdsFieldType {
-    Integer,     // signed, Width 1, 2, 4 or 8 bytes
-    UInteger,    // unsigned, Width 1, 2, 4 or 8 bytes
+    Integer,  // signed, Width 1, 2, 4 or 8 bytes
+    UInteger, // unsigned, Width 1, 2, 4 or 8 bytes
     Boolean,
-    Float,       // IEEE double (Width 8) or single (Width 4)
-    Bcd,         // packed decimal; Width = precision, Decimals = scale
+    Float, // IEEE double (Width 8) or single (Width 4)
+    Bcd,   // packed decimal; Width = precision, Decimals = scale
     Date,
     Time,
     DateTime,
-    String,      // ANSI (Windows-1252); Width in characters
-    WideString,  // UTF-16
-    Memo,        // text blob (ANSI)
-    WideMemo,    // text blob (UTF-16)
-    Blob,        // binary blob
-    Bytes,       // fixed or varying bytes
+    String,     // ANSI (Windows-1252); Width in characters
+    WideString, // UTF-16
+    Memo,       // text blob (ANSI)
+    WideMemo,   // text blob (UTF-16)
+    Blob,       // binary blob
+    Bytes,      // fixed or varying bytes
 };
 
 struct TBrCdsField
 {
     QString Name;
     TBrCdsFieldType Type = TBrCdsFieldType::String;
-    int Width = 0;     // characters for strings, bytes for integers, precision for Bcd
-    int Decimals = 0;  // Bcd only
-    QString SubType;   // "Text", "Binary", "WideText", ... for blobs
+    int Width = 0;    // characters for strings, bytes for integers, precision for Bcd
+    int Decimals = 0; // Bcd only
+    QString SubType;  // "Text", "Binary", "WideText", ... for blobs
     int Attributes = 0;
 
     bool operator==(const TBrCdsField &o) const = default;
@@ -49,7 +49,7 @@ struct TBrCdsRawRow
 {
     enum Status : quint8 {
         Unmodified = 0x00,
-        Original = 0x01,  // the original of a later version
+        Original = 0x01, // the original of a later version
         Deleted = 0x02,
         Inserted = 0x04,
         Modified = 0x08,
@@ -57,8 +57,8 @@ struct TBrCdsRawRow
     enum FieldStatus : quint8 { HasValue = 0, IsNull = 1, NotChanged = 2 };
 
     quint8 RowStatus = Unmodified;
-    QVariantList Values;          // one per field; ignored where FieldStatus is not HasValue
-    QVector<quint8> FieldStates;  // empty: every non-null value present, null values IsNull
+    QVariantList Values;         // one per field; ignored where FieldStatus is not HasValue
+    QVector<quint8> FieldStates; // empty: every non-null value present, null values IsNull
 };
 
 // A packet as stored: fields, rows in file order and the change log (triples of record number,

@@ -64,8 +64,8 @@ void TZip::Add(const QString &filePath, const QString &entryName)
     int err = 0;
     zip_t *z = zip_open(QFile::encodeName(m_fileName).constData(), ZIP_CREATE, &err);
     if (!z)
-        throw EBrError(QStringLiteral("Impossibile aprire l'archivio %1: %2")
-                           .arg(m_fileName, zipError(err)));
+        throw EBrError(
+            QStringLiteral("Impossibile aprire l'archivio %1: %2").arg(m_fileName, zipError(err)));
     const QString entry = entryName.isEmpty() ? QFileInfo(filePath).fileName() : entryName;
     zip_source_t *src = zip_source_file(z, QFile::encodeName(filePath).constData(), 0, -1);
     if (!src) {
@@ -77,12 +77,14 @@ void TZip::Add(const QString &filePath, const QString &entryName)
         const QString why = QString::fromLocal8Bit(zip_strerror(z));
         zip_source_free(src);
         zip_discard(z);
-        throw EBrError(QStringLiteral("Impossibile aggiungere %1 all'archivio: %2").arg(entry, why));
+        throw EBrError(
+            QStringLiteral("Impossibile aggiungere %1 all'archivio: %2").arg(entry, why));
     }
     if (zip_close(z) < 0) {
         const QString why = QString::fromLocal8Bit(zip_strerror(z));
         zip_discard(z);
-        throw EBrError(QStringLiteral("Impossibile scrivere l'archivio %1: %2").arg(m_fileName, why));
+        throw EBrError(
+            QStringLiteral("Impossibile scrivere l'archivio %1: %2").arg(m_fileName, why));
     }
 }
 
@@ -98,8 +100,8 @@ QStringList TZip::EntryNames() const
     ZipHandle h;
     h.z = zip_open(QFile::encodeName(m_fileName).constData(), ZIP_RDONLY, &err);
     if (!h.z)
-        throw EBrError(QStringLiteral("Impossibile aprire l'archivio %1: %2")
-                           .arg(m_fileName, zipError(err)));
+        throw EBrError(
+            QStringLiteral("Impossibile aprire l'archivio %1: %2").arg(m_fileName, zipError(err)));
     QStringList out;
     const zip_int64_t n = zip_get_num_entries(h.z, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
@@ -116,8 +118,8 @@ QStringList TZip::Extract(const QString &mask, const QString &targetDir) const
     ZipHandle h;
     h.z = zip_open(QFile::encodeName(m_fileName).constData(), ZIP_RDONLY, &err);
     if (!h.z)
-        throw EBrError(QStringLiteral("Impossibile aprire l'archivio %1: %2")
-                           .arg(m_fileName, zipError(err)));
+        throw EBrError(
+            QStringLiteral("Impossibile aprire l'archivio %1: %2").arg(m_fileName, zipError(err)));
     const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(
                                     mask, QRegularExpression::UnanchoredWildcardConversion),
                                 QRegularExpression::CaseInsensitiveOption);
@@ -178,14 +180,14 @@ QStringList TZip::Extract(const QString &mask, const QString &targetDir) const
     // Every entry is written into a private folder beside the target first; the files move
     // into place only when all of them were read whole and sound.
     const QString parent = QFileInfo(dir.absolutePath()).absolutePath();
-    auto stage = std::make_unique<QTemporaryDir>(
-        parent + QStringLiteral("/.") + QFileInfo(dir.absolutePath()).fileName()
-        + QStringLiteral("-zip-XXXXXX"));
+    auto stage = std::make_unique<QTemporaryDir>(parent + QStringLiteral("/.") +
+                                                 QFileInfo(dir.absolutePath()).fileName() +
+                                                 QStringLiteral("-zip-XXXXXX"));
     if (!stage->isValid())
         stage = std::make_unique<QTemporaryDir>(dir.filePath(QStringLiteral(".zip-XXXXXX")));
     if (!stage->isValid())
-        throw EBrError(QStringLiteral("Impossibile creare una cartella temporanea in %1")
-                           .arg(targetDir));
+        throw EBrError(
+            QStringLiteral("Impossibile creare una cartella temporanea in %1").arg(targetDir));
     qint64 extracted = 0;
     for (const Item &it : std::as_const(items)) {
         zip_file_t *zf = zip_fopen_index(h.z, it.Index, 0);

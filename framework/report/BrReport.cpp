@@ -47,8 +47,8 @@ QObject *findChildNamed(QObject *module, const QString &name)
 {
     const auto children = module->findChildren<QObject *>();
     for (QObject *c : children) {
-        if (!qobject_cast<TfrDBDataSet *>(c) && !qobject_cast<TBrDataSet *>(c)
-            && !qobject_cast<TBrfrDBDataSet *>(c))
+        if (!qobject_cast<TfrDBDataSet *>(c) && !qobject_cast<TBrDataSet *>(c) &&
+            !qobject_cast<TBrfrDBDataSet *>(c))
             continue;
         if (componentName(c).compare(name, Qt::CaseInsensitive) == 0)
             return c;
@@ -193,8 +193,8 @@ TfrObject readObject(const QDomElement &e)
 
 bool isObjectTag(const QString &t)
 {
-    return t == QLatin1String("text") || t == QLatin1String("picture") || t == QLatin1String("line")
-           || t == QLatin1String("rect");
+    return t == QLatin1String("text") || t == QLatin1String("picture") ||
+           t == QLatin1String("line") || t == QLatin1String("rect");
 }
 
 std::unique_ptr<TfrBand> readBand(const QDomElement &e, TfrBand::Kind kind, int level)
@@ -219,9 +219,9 @@ std::unique_ptr<TfrBand> readBand(const QDomElement &e, TfrBand::Kind kind, int 
             b->header = readBand(c, TfrBand::Header, level);
         } else if (kind == TfrBand::Data && t == QLatin1String("footer")) {
             b->footer = readBand(c, TfrBand::Footer, level);
-        } else if (kind == TfrBand::Data
-                   && (t == QLatin1String("detail") || t == QLatin1String("subdetail")
-                       || t == QLatin1String("data"))) {
+        } else if (kind == TfrBand::Data &&
+                   (t == QLatin1String("detail") || t == QLatin1String("subdetail") ||
+                    t == QLatin1String("data"))) {
             b->children.push_back(readBand(c, TfrBand::Data, level + 1));
         } else if (kind == TfrBand::Data && t == QLatin1String("band")) {
             b->children.push_back(readBand(c, TfrBand::Child, level));
@@ -242,7 +242,8 @@ std::unique_ptr<TfrTemplate> TfrTemplate::FromXml(const QString &xml)
     QString message;
     int line = 0, column = 0;
     if (!doc.setContent(xml, &message, &line, &column))
-        throw EBrError(QStringLiteral("Modello di stampa non valido (riga %1): %2").arg(line).arg(message));
+        throw EBrError(
+            QStringLiteral("Modello di stampa non valido (riga %1): %2").arg(line).arg(message));
     const QDomElement root = doc.documentElement();
     if (root.tagName() != QLatin1String("report"))
         throw EBrError(QStringLiteral("Modello di stampa non valido: manca <report>"));
@@ -257,7 +258,8 @@ std::unique_ptr<TfrTemplate> TfrTemplate::FromXml(const QString &xml)
                          num(root, "pageHeight", t->pageSize.height()));
     if (root.attribute(QStringLiteral("orientation")).toLower() == QLatin1String("landscape"))
         t->pageSize.transpose();
-    const QStringList m = root.attribute(QStringLiteral("margins")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList m =
+        root.attribute(QStringLiteral("margins")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (m.size() == 4) {
         t->marginLeft = m.at(0).toDouble();
         t->marginTop = m.at(1).toDouble();
@@ -267,7 +269,8 @@ std::unique_ptr<TfrTemplate> TfrTemplate::FromXml(const QString &xml)
     for (QDomElement c = root.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
         const QString tag = c.tagName();
         if (tag == QLatin1String("variable"))
-            t->variables.push_back({c.attribute(QStringLiteral("name")), c.attribute(QStringLiteral("expr"))});
+            t->variables.push_back(
+                {c.attribute(QStringLiteral("name")), c.attribute(QStringLiteral("expr"))});
         else if (tag == QLatin1String("title"))
             t->titleBand = readBand(c, TfrBand::Title, 0);
         else if (tag == QLatin1String("pageHeader"))
@@ -358,9 +361,9 @@ double textHeight(const QFont &font, const QString &text, double width, bool wra
 {
     const QFont f = deviceFont(font, &measureDevice());
     QFontMetricsF fm(f, &measureDevice());
-    const QRectF r = fm.boundingRect(QRectF(0, 0, width * kUnit, 1e9),
-                                     Qt::AlignLeft | Qt::AlignTop | (wrap ? Qt::TextWordWrap : 0),
-                                     text);
+    const QRectF r =
+        fm.boundingRect(QRectF(0, 0, width * kUnit, 1e9),
+                        Qt::AlignLeft | Qt::AlignTop | (wrap ? Qt::TextWordWrap : 0), text);
     return r.height() / kUnit;
 }
 
@@ -415,8 +418,8 @@ bool TfrReport::FieldValue(const QString &name, QVariant &value)
 {
     // Only a plain reference can name a field; an expression goes on to the parser.
     for (const QChar ch : name) {
-        if (!ch.isLetterOrNumber() && ch != QLatin1Char('_') && ch != QLatin1Char('.')
-            && ch != QLatin1Char('"') && ch != QLatin1Char('#'))
+        if (!ch.isLetterOrNumber() && ch != QLatin1Char('_') && ch != QLatin1Char('.') &&
+            ch != QLatin1Char('"') && ch != QLatin1Char('#'))
             return false;
     }
     const int dot = name.lastIndexOf(QLatin1Char('.'));
@@ -437,8 +440,9 @@ bool TfrReport::FieldValue(const QString &name, QVariant &value)
     TBrDataSet *ds = FindDataSet(dsName);
     if (!ds) {
         if (frFindComponent(dsName))
-            throw EBrError(QStringLiteral("Il dataset di stampa %1 non è collegato ad alcun dataset")
-                               .arg(dsName));
+            throw EBrError(
+                QStringLiteral("Il dataset di stampa %1 non è collegato ad alcun dataset")
+                    .arg(dsName));
         return false;
     }
     if (!ds->Active())
@@ -591,9 +595,8 @@ bool TfrReport::PrepareReport()
                     r->OnEndReport(r);
                 } catch (const std::exception &e) {
                     BrLogStatementOf(e);
-                    qCWarning(lcBrReport).noquote()
-                        << "end event of the report dropped an error:" << BrLogSafeText(
-                               QString::fromUtf8(e.what()));
+                    qCWarning(lcBrReport).noquote() << "end event of the report dropped an error:"
+                                                    << BrLogSafeText(QString::fromUtf8(e.what()));
                 } catch (...) {
                     qCWarning(lcBrReport) << "end event of the report dropped an unknown error";
                 }
@@ -633,7 +636,8 @@ bool TfrReport::PrepareReport()
 bool TfrReport::selectRows(QObject *component, QVector<int> &rows)
 {
     rows.clear();
-    if (auto *rds = qobject_cast<TfrDBDataSet *>(component); rds && rds->ShowSelectForm && rds->DataSet) {
+    if (auto *rds = qobject_cast<TfrDBDataSet *>(component);
+        rds && rds->ShowSelectForm && rds->DataSet) {
         TBrDataSet *ds = rds->DataSet;
         if (!ds->Active())
             ds->Open();
@@ -646,8 +650,8 @@ bool TfrReport::selectRows(QObject *component, QVector<int> &rows)
             for (int r = 0; r < ds->RecordCount(); ++r)
                 rows << r;
         }
-    } else if (auto *sds = qobject_cast<TBrfrDBDataSet *>(component); sds && sds->ShowSelectForm
-                                                                      && sds->DataSet()) {
+    } else if (auto *sds = qobject_cast<TBrfrDBDataSet *>(component);
+               sds && sds->ShowSelectForm && sds->DataSet()) {
         // The multi-select form on a snapshot; the chosen rows come back by their position, so
         // two rows with the same key are two choices.
         TBrDataSet *ds = sds->DataSet();
@@ -732,8 +736,8 @@ void TfrReport::printBand(const TfrBand &band)
     }
     const bool pageBand = band.kind == TfrBand::PageHeader || band.kind == TfrBand::PageFooter;
     if (!pageBand) {
-        const double bottom = m_tpl->pageSize.height() - m_tpl->marginBottom
-                              - (m_tpl->pageFooter ? m_tpl->pageFooter->height : 0);
+        const double bottom = m_tpl->pageSize.height() - m_tpl->marginBottom -
+                              (m_tpl->pageFooter ? m_tpl->pageFooter->height : 0);
         if (!m_pageOpen) {
             newPage();
         } else if (m_y + height > bottom + 1e-6 && !m_pageEmpty) {
@@ -776,8 +780,9 @@ void TfrReport::runData(const TfrBand &band)
     TBrDataSet *ds = FindDataSet(band.dataSet);
     if (!ds) {
         if (frFindComponent(band.dataSet))
-            throw EBrError(QStringLiteral("Il dataset di stampa %1 non è collegato ad alcun dataset")
-                               .arg(band.dataSet));
+            throw EBrError(
+                QStringLiteral("Il dataset di stampa %1 non è collegato ad alcun dataset")
+                    .arg(band.dataSet));
         throw EBrError(QStringLiteral("Dataset di stampa sconosciuto: %1").arg(band.dataSet));
     }
     if (!ds->Active())
@@ -901,8 +906,8 @@ void TfrReport::SavePreparedPages(const QString &path) const
     for (const TfrPreparedPage &p : m_pages) {
         out << p.size << qint32(p.items.size());
         for (const TfrPageItem &i : p.items)
-            out << qint32(i.kind) << i.rect << i.text << i.font << qint32(i.align) << i.wrap << i.frame
-                << i.penWidth << i.image;
+            out << qint32(i.kind) << i.rect << i.text << i.font << qint32(i.align) << i.wrap
+                << i.frame << i.penWidth << i.image;
     }
     if (out.status() != QDataStream::Ok || !file.flush())
         throw EBrError(QStringLiteral("Impossibile scrivere il file %1").arg(path));
@@ -915,7 +920,8 @@ void TfrReport::LoadPreparedPages(const QString &path)
         throw EBrError(QStringLiteral("Impossibile leggere il file %1").arg(path));
     QDataStream in(&file);
     in.setVersion(QDataStream::Qt_6_0);
-    const QString invalid = QStringLiteral("Il file %1 non contiene una stampa preparata").arg(path);
+    const QString invalid =
+        QStringLiteral("Il file %1 non contiene una stampa preparata").arg(path);
     quint32 magic = 0;
     qint32 version = 0, pages = 0;
     QString title;
@@ -931,7 +937,8 @@ void TfrReport::LoadPreparedPages(const QString &path)
         for (qint32 k = 0; k < items && in.status() == QDataStream::Ok; ++k) {
             TfrPageItem i;
             qint32 kind = 0, align = 0;
-            in >> kind >> i.rect >> i.text >> i.font >> align >> i.wrap >> i.frame >> i.penWidth >> i.image;
+            in >> kind >> i.rect >> i.text >> i.font >> align >> i.wrap >> i.frame >> i.penWidth >>
+                i.image;
             if (kind < TfrObject::Text || kind > TfrObject::Rect)
                 throw EBrError(invalid);
             i.kind = TfrObject::Kind(kind);
@@ -974,7 +981,8 @@ void TfrReport::Print(QPrinter *printer, int fromPage, int toPage) const
     if (m_pages.isEmpty())
         return;
     const int first = fromPage > 0 ? fromPage - 1 : 0;
-    const int last = toPage > 0 ? std::min<int>(toPage, m_pages.size()) - 1 : int(m_pages.size()) - 1;
+    const int last =
+        toPage > 0 ? std::min<int>(toPage, m_pages.size()) - 1 : int(m_pages.size()) - 1;
     printer->setFullPage(true);
     printer->setPageSize(QPageSize(m_pages.first().size, QPageSize::Millimeter));
     printer->setDocName(Title);

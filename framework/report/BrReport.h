@@ -58,17 +58,17 @@ struct TfrObject
 {
     enum Kind { Text, Picture, Line, Rect };
     Kind kind = Text;
-    QRectF rect;            // mm, relative to the band
-    QString text;           // text with [expressions]
-    QString field;          // picture: the blob field
-    QString printIf;        // expression; empty = always
-    QString format;         // display pattern of a text made of one expression
+    QRectF rect;     // mm, relative to the band
+    QString text;    // text with [expressions]
+    QString field;   // picture: the blob field
+    QString printIf; // expression; empty = always
+    QString format;  // display pattern of a text made of one expression
     QString family = QStringLiteral("DejaVu Sans");
-    double size = 10;       // points
+    double size = 10; // points
     bool bold = false;
     bool italic = false;
     bool underline = false;
-    int align = 0;          // Qt alignment flags
+    int align = 0; // Qt alignment flags
     bool wrap = true;
     bool frame = false;     // a box around the object
     bool stretch = false;   // a text grows downwards to fit (the band grows with it)
@@ -80,11 +80,11 @@ struct TfrBand
 {
     enum Kind { Title, PageHeader, PageFooter, Summary, Header, Footer, Data, Child };
     Kind kind = Child;
-    double height = 0;      // mm
+    double height = 0; // mm
     QString printIf;
-    QString dataSet;        // data bands
-    bool newPage = false;   // data bands: each record after the first starts a new page
-    int level = 0;          // data bands: 0 master, 1 detail, 2 sub-detail...
+    QString dataSet;      // data bands
+    bool newPage = false; // data bands: each record after the first starts a new page
+    int level = 0;        // data bands: 0 master, 1 detail, 2 sub-detail...
     std::vector<TfrObject> objects;
     std::unique_ptr<TfrBand> header;
     std::unique_ptr<TfrBand> footer;
@@ -94,7 +94,7 @@ struct TfrBand
 struct TfrTemplate
 {
     QString title;
-    QSizeF pageSize{210, 297};   // mm
+    QSizeF pageSize{210, 297}; // mm
     double marginLeft = 15, marginTop = 15, marginRight = 15, marginBottom = 15;
     QVector<QPair<QString, QString>> variables; // name, expression
     std::unique_ptr<TfrBand> titleBand, pageHeader, pageFooter, summary;
@@ -109,9 +109,9 @@ struct TfrTemplate
 struct TfrPageItem
 {
     TfrObject::Kind kind = TfrObject::Text;
-    QRectF rect;  // mm, on the page
+    QRectF rect; // mm, on the page
     QString text;
-    QFont font;   // family and point size
+    QFont font; // family and point size
     int align = 0;
     bool wrap = true;
     bool frame = false;
@@ -196,7 +196,7 @@ private:
     QHash<const TfrBand *, QVector<int>> m_selection;
     TfrParser m_parser{this};
     std::vector<std::pair<TBrDataSet *, int>> m_stack; // band datasets and line numbers
-    QSet<QString> m_evaluating;                         // template variables being evaluated
+    QSet<QString> m_evaluating;                        // template variables being evaluated
     double m_y = 0;
     bool m_pageOpen = false;
     bool m_pageEmpty = true;

@@ -35,8 +35,8 @@ QString FormatDateTime(const QString &pattern, const QDateTime &value)
         return FormatDateTime(QStringLiteral("c"), value);
     const QDate d = value.date();
     const QTime t = value.time();
-    const bool ampm = pattern.contains(QLatin1String("am/pm"), Qt::CaseInsensitive)
-                      || pattern.contains(QLatin1String("a/p"), Qt::CaseInsensitive);
+    const bool ampm = pattern.contains(QLatin1String("am/pm"), Qt::CaseInsensitive) ||
+                      pattern.contains(QLatin1String("a/p"), Qt::CaseInsensitive);
     QString out;
     bool lastWasHour = false;
     int i = 0;
@@ -104,7 +104,8 @@ QString FormatDateTime(const QString &pattern, const QDateTime &value)
                 if (h == 0)
                     h = 12;
             }
-            out += n == 1 ? QString::number(h) : QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0'));
+            out +=
+                n == 1 ? QString::number(h) : QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0'));
             i += n;
             lastWasHour = true;
             continue;
@@ -112,7 +113,8 @@ QString FormatDateTime(const QString &pattern, const QDateTime &value)
         if (lc == QLatin1Char('n') || lc == QLatin1Char('s')) {
             const int n = countRun(pattern, i, lc);
             const int v = lc == QLatin1Char('n') ? t.minute() : t.second();
-            out += n == 1 ? QString::number(v) : QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+            out +=
+                n == 1 ? QString::number(v) : QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
             i += n;
             continue;
         }
@@ -159,9 +161,9 @@ struct NumberSection
 {
     QString prefix;
     QString suffix;
-    int minInt = 0;   // '0' before the decimal point
-    int minDec = 0;   // '0' after it
-    int maxDec = 0;   // '0' and '#' after it
+    int minInt = 0; // '0' before the decimal point
+    int minDec = 0; // '0' after it
+    int maxDec = 0; // '0' and '#' after it
     bool thousands = false;
     bool hasDigits = false;
 };

@@ -28,8 +28,8 @@ bool isNameStart(QChar c)
 
 bool isNameChar(QChar c)
 {
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('#')
-           || c == QLatin1Char('.');
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('#') ||
+           c == QLatin1Char('.');
 }
 
 // Index of the bracket closing the one at pos (nesting and quotes respected); -1 when none.
@@ -146,7 +146,8 @@ std::vector<Token> tokenize(const QString &s)
             t.kind = tkOp;
             t.text = c;
             ++i;
-            if (i < n && (s.at(i) == QLatin1Char('=') || (c == QLatin1Char('<') && s.at(i) == QLatin1Char('>')))) {
+            if (i < n && (s.at(i) == QLatin1Char('=') ||
+                          (c == QLatin1Char('<') && s.at(i) == QLatin1Char('>')))) {
                 t.text += s.at(i);
                 ++i;
             }
@@ -205,7 +206,8 @@ class Evaluator
 public:
     Evaluator(TfrParser *parser, const QString &source)
         : m_parser(parser), m_src(source), m_toks(tokenize(source))
-    {}
+    {
+    }
 
     QVariant run()
     {
@@ -276,8 +278,8 @@ private:
             return x < y ? -1 : (x > y ? 1 : 0);
         }
         // A number against a numeric text compares as numbers (a score read as text).
-        if ((numeric(a) || an) && (numeric(b) || bn) && !(an && bn)
-            && (TfrParser::IsNumber(a) || TfrParser::IsNumber(b) || an || bn)) {
+        if ((numeric(a) || an) && (numeric(b) || bn) && !(an && bn) &&
+            (TfrParser::IsNumber(a) || TfrParser::IsNumber(b) || an || bn)) {
             const double x = TfrParser::ToNumber(a), y = TfrParser::ToNumber(b);
             return x < y ? -1 : (x > y ? 1 : 0);
         }
@@ -287,8 +289,9 @@ private:
     QVariant comparison()
     {
         QVariant v = additive();
-        if (cur().kind == tkOp && (cur().text == QLatin1String("=") || cur().text.startsWith(QLatin1Char('<'))
-                                   || cur().text.startsWith(QLatin1Char('>')))) {
+        if (cur().kind == tkOp &&
+            (cur().text == QLatin1String("=") || cur().text.startsWith(QLatin1Char('<')) ||
+             cur().text.startsWith(QLatin1Char('>')))) {
             const QString op = cur().text;
             advance();
             const QVariant r = additive();
@@ -316,7 +319,8 @@ private:
     QVariant additive()
     {
         QVariant v = multiplicative();
-        while (cur().kind == tkOp && (cur().text == QLatin1String("+") || cur().text == QLatin1String("-"))) {
+        while (cur().kind == tkOp &&
+               (cur().text == QLatin1String("+") || cur().text == QLatin1String("-"))) {
             const bool plus = cur().text == QLatin1String("+");
             advance();
             const QVariant r = multiplicative();
@@ -334,7 +338,8 @@ private:
         QVariant v = unary();
         for (;;) {
             QString op;
-            if (cur().kind == tkOp && (cur().text == QLatin1String("*") || cur().text == QLatin1String("/")))
+            if (cur().kind == tkOp &&
+                (cur().text == QLatin1String("*") || cur().text == QLatin1String("/")))
                 op = cur().text;
             else if (isKeyword(cur(), "div"))
                 op = QStringLiteral("div");
@@ -611,12 +616,13 @@ bool TfrFunctionLibrary::OnFunction(const QString &name, const QStringList &args
 
 TfrStdFunctionLibrary::TfrStdFunctionLibrary()
 {
-    List << QStringLiteral("IF") << QStringLiteral("FORMATDATETIME") << QStringLiteral("FORMATFLOAT")
-         << QStringLiteral("STR") << QStringLiteral("COPY") << QStringLiteral("POS")
-         << QStringLiteral("LENGTH") << QStringLiteral("TRIM") << QStringLiteral("UPPERCASE")
-         << QStringLiteral("LOWERCASE") << QStringLiteral("DATE") << QStringLiteral("TIME")
-         << QStringLiteral("NOW") << QStringLiteral("PAGE") << QStringLiteral("PAGES")
-         << QStringLiteral("ROUND") << QStringLiteral("INT") << QStringLiteral("FRAC");
+    List << QStringLiteral("IF") << QStringLiteral("FORMATDATETIME")
+         << QStringLiteral("FORMATFLOAT") << QStringLiteral("STR") << QStringLiteral("COPY")
+         << QStringLiteral("POS") << QStringLiteral("LENGTH") << QStringLiteral("TRIM")
+         << QStringLiteral("UPPERCASE") << QStringLiteral("LOWERCASE") << QStringLiteral("DATE")
+         << QStringLiteral("TIME") << QStringLiteral("NOW") << QStringLiteral("PAGE")
+         << QStringLiteral("PAGES") << QStringLiteral("ROUND") << QStringLiteral("INT")
+         << QStringLiteral("FRAC");
 }
 
 bool TfrStdFunctionLibrary::OnFunction(const QString &name, const QStringList &args, QVariant &val)
@@ -627,7 +633,8 @@ bool TfrStdFunctionLibrary::OnFunction(const QString &name, const QStringList &a
     TfrParser *p = frParser();
     auto need = [&](int count) {
         if (args.size() != count)
-            throw EBrError(QStringLiteral("La funzione %1 richiede %2 argomenti").arg(List.at(no)).arg(count));
+            throw EBrError(
+                QStringLiteral("La funzione %1 richiede %2 argomenti").arg(List.at(no)).arg(count));
     };
     auto arg = [&](int i) { return p->Calc(args.at(i)); };
     switch (no) {

@@ -146,7 +146,8 @@ void TfrPreviewForm::ZoomToWidth()
 {
     if (m_report->PageCount() == 0)
         return;
-    const double pageWidthPx = m_report->PreparedPages().at(m_page).size.width() / 25.4 * kScreenDpi;
+    const double pageWidthPx =
+        m_report->PreparedPages().at(m_page).size.width() / 25.4 * kScreenDpi;
     const int avail = m_scroll->viewport()->width() - 20;
     SetZoom(avail > 0 ? avail / pageWidthPx : 1.0);
 }
@@ -154,7 +155,8 @@ void TfrPreviewForm::ZoomToWidth()
 void TfrPreviewForm::render()
 {
     const int count = m_report->PageCount();
-    m_pageLabel->setText(QStringLiteral(" Pagina %1 di %2 ").arg(count ? m_page + 1 : 0).arg(count));
+    m_pageLabel->setText(
+        QStringLiteral(" Pagina %1 di %2 ").arg(count ? m_page + 1 : 0).arg(count));
     if (count == 0) {
         m_pageView->clear();
         return;
@@ -166,8 +168,8 @@ void TfrPreviewForm::render()
 
 bool TfrPreviewForm::SavePdf()
 {
-    QString path = TBrDialogService::Instance()->SaveFileName(QStringLiteral("Salva PDF"), QString(),
-                                                              QStringLiteral("PDF (*.pdf)"));
+    QString path = TBrDialogService::Instance()->SaveFileName(
+        QStringLiteral("Salva PDF"), QString(), QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return false;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
@@ -182,8 +184,8 @@ const QString kPreparedFilter = QStringLiteral("Stampa preparata (*.bps)");
 
 bool TfrPreviewForm::SavePrepared()
 {
-    QString path = TBrDialogService::Instance()->SaveFileName(QStringLiteral("Salva stampa"), QString(),
-                                                              kPreparedFilter);
+    QString path = TBrDialogService::Instance()->SaveFileName(QStringLiteral("Salva stampa"),
+                                                              QString(), kPreparedFilter);
     if (path.isEmpty())
         return false;
     if (!path.endsWith(QLatin1String(".bps"), Qt::CaseInsensitive))

@@ -34,7 +34,8 @@ QVariantHash params(std::initializer_list<std::pair<QString, QVariant>> list)
 
 TBrReportTree::TBrReportTree(const QString &codAppl, TBrSQLConnection *connection)
     : m_codAppl(codAppl), m_connection(connection)
-{}
+{
+}
 
 TBrSQLConnection *TBrReportTree::connection() const
 {
@@ -94,8 +95,8 @@ QString TBrReportTree::Template(int id) const
     if (!q.next())
         throw EBrError(QStringLiteral("Stampa %1 non trovata").arg(id));
     QVariant v = q.value(0);
-    const QString text = v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray())
-                                                              : v.toString();
+    const QString text =
+        v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
     if (q.value(1).toInt() != 0 || text.trimmed().isEmpty())
         throw EBrError(QStringLiteral("La stampa %1 non ha un modello").arg(id));
     return text;
@@ -134,12 +135,15 @@ int TBrReportTree::CopyReport(int id, const QString &description)
                    "SELECT :NEWID, sYRptCodAppl, iYRptIdParent, COALESCE(:DESCR, sYRptDesc), 0, "
                    "iYRptOrdine, :TPL FROM TYRpt_Report WHERE iYRptId = :ID"),
                params({{QStringLiteral("NEWID"), newId},
-                       {QStringLiteral("DESCR"), description.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(description)},
+                       {QStringLiteral("DESCR"), description.isEmpty()
+                                                     ? QVariant(QMetaType(QMetaType::QString))
+                                                     : QVariant(description)},
                        {QStringLiteral("TPL"), tpl},
                        {QStringLiteral("ID"), id}}));
     const int original = OriginalReportId(id);
     c->ExecSQL(QStringLiteral("INSERT INTO TYRpc_RptCustom (IYRPCID, IYRPTID) VALUES (:C, :O)"),
-               params({{QStringLiteral("C"), newId}, {QStringLiteral("O"), original > 0 ? original : id}}));
+               params({{QStringLiteral("C"), newId},
+                       {QStringLiteral("O"), original > 0 ? original : id}}));
     tr.Commit();
     return newId;
 }
@@ -147,15 +151,17 @@ int TBrReportTree::CopyReport(int id, const QString &description)
 void TBrReportTree::SaveTemplate(int id, const QString &xml)
 {
     TfrTemplate::FromXml(xml); // refuse a template that does not load
-    connection()->ExecSQL(QStringLiteral("UPDATE TYRpt_Report SET bYRptTemplate = :TPL WHERE iYRptId = :ID"),
-                          params({{QStringLiteral("TPL"), xml}, {QStringLiteral("ID"), id}}));
+    connection()->ExecSQL(
+        QStringLiteral("UPDATE TYRpt_Report SET bYRptTemplate = :TPL WHERE iYRptId = :ID"),
+        params({{QStringLiteral("TPL"), xml}, {QStringLiteral("ID"), id}}));
 }
 
 // ---- Runner ---------------------------------------------------------------------------------
 
 TBrReportRunner::TBrReportRunner(const QString &codAppl, TBrSQLConnection *connection)
     : m_tree(codAppl, connection)
-{}
+{
+}
 
 std::unique_ptr<TfrReport> TBrReportRunner::CreateReport(int id)
 {
@@ -201,7 +207,8 @@ TBrRptTreeView::TBrRptTreeView(TBrReportRunner *runner, QWidget *parent)
     preview->setObjectName(QStringLiteral("buPreview"));
     auto *pdf = new QPushButton(QStringLiteral("Salva PDF"), this);
     pdf->setObjectName(QStringLiteral("buPdf"));
-    connect(preview, &QPushButton::clicked, this, [this] { BrGuard([this] { PreviewSelected(); }); });
+    connect(preview, &QPushButton::clicked, this,
+            [this] { BrGuard([this] { PreviewSelected(); }); });
     connect(pdf, &QPushButton::clicked, this, [this] { BrGuard([this] { PdfSelected(); }); });
     connect(m_tree, &QTreeWidget::itemActivated, this,
             [this] { BrGuard([this] { PreviewSelected(); }); });
@@ -260,8 +267,8 @@ void TBrRptTreeView::PdfSelected()
     const int id = GetRptId();
     if (id == 0)
         return;
-    QString path = TBrDialogService::Instance()->SaveFileName(QStringLiteral("Salva PDF"), QString(),
-                                                              QStringLiteral("PDF (*.pdf)"));
+    QString path = TBrDialogService::Instance()->SaveFileName(
+        QStringLiteral("Salva PDF"), QString(), QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))

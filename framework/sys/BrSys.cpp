@@ -42,8 +42,8 @@ QString TBrMainDir::GetMainDir() const
 QString TBrMainDir::SubDir(const QString &relative) const
 {
     QString dir = GetMainDir();
-    const QStringList parts = relative.split(QRegularExpression(QStringLiteral("[/\\\\]")),
-                                             Qt::SkipEmptyParts);
+    const QStringList parts =
+        relative.split(QRegularExpression(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts);
     for (const QString &part : parts) {
         const QString found = BrFindFileNoCase(dir, part);
         dir = withSlash(found.isEmpty() ? dir + part : found);
@@ -64,8 +64,8 @@ TBrMainDir &xpmBrGlobMainDir()
 
 QString GetTempFilename(const QString &prefix, const QString &suffix)
 {
-    QTemporaryFile f(QDir::tempPath() + QLatin1Char('/') + prefix + QStringLiteral("XXXXXX")
-                     + suffix);
+    QTemporaryFile f(QDir::tempPath() + QLatin1Char('/') + prefix + QStringLiteral("XXXXXX") +
+                     suffix);
     f.setAutoRemove(false);
     if (!f.open())
         return QString();

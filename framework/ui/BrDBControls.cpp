@@ -32,8 +32,8 @@ public:
     {
         if (!source)
             return nullptr;
-        const auto children = source->findChildren<QObject *>(
-            QStringLiteral("BrDBControlRegistry"), Qt::FindDirectChildrenOnly);
+        const auto children = source->findChildren<QObject *>(QStringLiteral("BrDBControlRegistry"),
+                                                              Qt::FindDirectChildrenOnly);
         if (!children.isEmpty())
             return static_cast<TBrDBControlRegistry *>(children.first());
         return create ? new TBrDBControlRegistry(source) : nullptr;
@@ -339,8 +339,7 @@ TBrDBDateEdit::TBrDBDateEdit(QWidget *parent) : TBrDBEdit(parent)
     setInputMask(QStringLiteral("00/00/0000;_"));
     setPlaceholderText(QStringLiteral("gg/mm/aaaa"));
     setToolTip(QStringLiteral("Data (gg/mm/aaaa); F8: calendario"));
-    QAction *cal = addAction(BrIcon(QStringLiteral("calendar")),
-                             QLineEdit::TrailingPosition);
+    QAction *cal = addAction(BrIcon(QStringLiteral("calendar")), QLineEdit::TrailingPosition);
     cal->setToolTip(QStringLiteral("Calendario (F8)"));
     connect(cal, &QAction::triggered, this, &TBrDBDateEdit::ShowCalendar);
     // Wide enough for the whole date and the calendar button, whatever the layout offers.
@@ -398,8 +397,8 @@ void TBrDBDateEdit::keyPressEvent(QKeyEvent *event)
         ShowCalendar();
         return;
     }
-    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)
-        && selectedText() == text() && !isReadOnly()) {
+    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) &&
+        selectedText() == text() && !isReadOnly()) {
         clear();
         WriteValue(QVariant());
         return;
@@ -542,7 +541,8 @@ void TBrDBComboBox::DataChange()
     if (f && !f->IsNull()) {
         for (int i = 0; i < count() && at < 0; ++i) {
             const QVariant v = itemData(i);
-            if (v.isValid() ? BrVariant::ToString(v) == f->AsString() : itemText(i) == f->AsString())
+            if (v.isValid() ? BrVariant::ToString(v) == f->AsString()
+                            : itemText(i) == f->AsString())
                 at = i;
         }
     }

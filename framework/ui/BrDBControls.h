@@ -92,7 +92,11 @@ public:
     explicit TBrDBEdit(QWidget *parent = nullptr);
     void SetUpperCase(bool upper) { m_upper = upper; }
     bool UpperCase() const { return m_upper; }
-    void SetMaxLength(int length) { m_maxLength = length; DataChange(); }
+    void SetMaxLength(int length)
+    {
+        m_maxLength = length;
+        DataChange();
+    }
 
     QString Text() const override { return text(); }
     QWidget *Widget() override { return this; }
@@ -162,7 +166,10 @@ public:
     explicit TBrDBCheckBox(const QString &caption, QWidget *parent = nullptr);
     QVariant ValueChecked = 1;
     QVariant ValueUnchecked = 0;
-    QString Text() const override { return isChecked() ? QStringLiteral("1") : QStringLiteral("0"); }
+    QString Text() const override
+    {
+        return isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    }
     QWidget *Widget() override { return this; }
     void DataChange() override;
 

@@ -276,7 +276,8 @@ QVariant TBrDataSetModel::data(const QModelIndex &index, int role) const
         return {};
     if (role == Qt::CheckStateRole)
         return m_checkable && index.column() == 0
-            ? QVariant(Checked(index.row()) ? Qt::Checked : Qt::Unchecked) : QVariant();
+                   ? QVariant(Checked(index.row()) ? Qt::Checked : Qt::Unchecked)
+                   : QVariant();
     if (role == Qt::ForegroundRole) {
         // Disabled rows (ILOCKED set) are shown grey.
         const TBrField *locked = m_ds->FindField(QStringLiteral("ILOCKED"));
@@ -287,10 +288,10 @@ QVariant TBrDataSetModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole: {
-        const bool editingRow = (m_ds->State() == dsEdit || m_ds->State() == dsInsert)
-            && index.row() == m_ds->CurrentRow();
-        const QVariant v = editingRow ? m_ds->CurrentValue(f->Index())
-                                      : m_ds->RowValue(index.row(), f->Index());
+        const bool editingRow = (m_ds->State() == dsEdit || m_ds->State() == dsInsert) &&
+                                index.row() == m_ds->CurrentRow();
+        const QVariant v =
+            editingRow ? m_ds->CurrentValue(f->Index()) : m_ds->RowValue(index.row(), f->Index());
         const QString text = DisplayText(v, f);
         if (role == Qt::ToolTipRole)
             return text.size() > 30 ? text : QVariant();
@@ -301,7 +302,11 @@ QVariant TBrDataSetModel::data(const QModelIndex &index, int role) const
         if (c && c->Alignment)
             return int(c->Alignment | Qt::AlignVCenter);
         switch (f->DataType) {
-        case ftInteger: case ftSmallint: case ftLargeint: case ftFloat: case ftBCD:
+        case ftInteger:
+        case ftSmallint:
+        case ftLargeint:
+        case ftFloat:
+        case ftBCD:
             return int(Qt::AlignRight | Qt::AlignVCenter);
         default:
             return int(Qt::AlignLeft | Qt::AlignVCenter);
@@ -317,9 +322,12 @@ QVariant TBrDataSetModel::headerData(int section, Qt::Orientation orientation, i
     if (orientation == Qt::Vertical) {
         if (role == Qt::DisplayRole && m_ds && m_ds->Active() && section == m_ds->CurrentRow()) {
             switch (m_ds->State()) {
-            case dsEdit: return QStringLiteral("✎");
-            case dsInsert: return QStringLiteral("*");
-            default: return QStringLiteral("▸");
+            case dsEdit:
+                return QStringLiteral("✎");
+            case dsInsert:
+                return QStringLiteral("*");
+            default:
+                return QStringLiteral("▸");
             }
         }
         return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
@@ -378,8 +386,8 @@ int trailingOrderBy(const QString &sql)
         if (!s.IsCode() || s.Depth() != 0 || !s.AtWordStart())
             continue;
         const QChar c = s.Char();
-        if ((c == QLatin1Char('o') || c == QLatin1Char('O'))
-            && orderBy.match(QStringView(sql).mid(s.Start())).hasMatch())
+        if ((c == QLatin1Char('o') || c == QLatin1Char('O')) &&
+            orderBy.match(QStringView(sql).mid(s.Start())).hasMatch())
             found = s.Start();
         else if (found >= 0 && s.AtWord(u"UNION"))
             found = -1; // that ORDER BY belonged to a part of the union, not the whole
@@ -436,10 +444,11 @@ TBrDBGrid::TBrDBGrid(QWidget *parent) : QTableView(parent), m_model(new TBrDataS
         followDataSet();
     });
     // The first rows of a packet decide how wide the descriptions need to be.
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first) {
-        if (first == 0)
-            spreadWidths();
-    });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first) {
+                if (first == 0)
+                    spreadWidths();
+            });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
         // A drag of a column border is the user's choice of widths.
         if (!m_spreading && (QApplication::mouseButtons() & Qt::LeftButton))
@@ -462,8 +471,8 @@ void TBrDBGrid::SetDataSource(TBrDataSource *source)
         TBrDataSet *ds = DataSet();
         m_model->SetDataSet(ds);
         if (ds) {
-            m_dsLink = connect(ds, &TBrDataSet::CurrentRowChanged, this,
-                               [this](int) { followDataSet(); });
+            m_dsLink =
+                connect(ds, &TBrDataSet::CurrentRowChanged, this, [this](int) { followDataSet(); });
             m_stateLink = connect(ds, &TBrDataSet::StateChanged, this, [this] {
                 m_model->headerDataChanged(Qt::Vertical, 0, qMax(0, m_model->rowCount() - 1));
             });
@@ -573,13 +582,14 @@ void TBrDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &pr
     });
     // Refused (BeforeScroll, a failed post): the selection goes back to the dataset's row.
     if (ds->CurrentRow() != current.row())
-        QMetaObject::invokeMethod(this, [this] { followDataSet(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { followDataSet(); }, Qt::QueuedConnection);
 }
 
 void TBrDBGrid::keyPressEvent(QKeyEvent *event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        && event->modifiers() == Qt::NoModifier) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
         emit RowActivated();
         return;
     }
@@ -604,8 +614,8 @@ bool TBrDBGrid::SortByColumn(int column, bool descending)
     TBrDataSet *ds = DataSet();
     if (!item || !item->Enabled || !ds)
         return false;
-    const QString fields = descending && !item->DescFields.isEmpty() ? item->DescFields
-                                                                    : item->AscFields;
+    const QString fields =
+        descending && !item->DescFields.isEmpty() ? item->DescFields : item->AscFields;
     if (fields.isEmpty())
         return false;
     if (auto *qc = qobject_cast<TBrQueryCollection *>(ds)) {
@@ -615,15 +625,15 @@ bool TBrDBGrid::SortByColumn(int column, bool descending)
         for (const QString &name : fields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             const TBrField *f = qc->FindField(name.trimmed());
             if (!f)
-                throw EBrInternalError(QStringLiteral("Campo di ordinamento %1 inesistente")
-                                           .arg(name.trimmed()));
-            parts << QString::number(f->Index() + 1)
-                        + (descending ? QStringLiteral(" DESC") : QString());
+                throw EBrInternalError(
+                    QStringLiteral("Campo di ordinamento %1 inesistente").arg(name.trimmed()));
+            parts << QString::number(f->Index() + 1) +
+                         (descending ? QStringLiteral(" DESC") : QString());
         }
         if (qc->CommandText() != m_sortedSql)
             m_sortBaseSql = qc->CommandText();
-        m_sortedSql = BrReplaceOrderBy(m_sortBaseSql,
-                                       QStringLiteral("ORDER BY ") + parts.join(QStringLiteral(", ")));
+        m_sortedSql = BrReplaceOrderBy(m_sortBaseSql, QStringLiteral("ORDER BY ") +
+                                                          parts.join(QStringLiteral(", ")));
         qc->CheckBrowseMode();
         qc->SetCommandText(m_sortedSql);
         qc->Refresh();
@@ -635,7 +645,7 @@ bool TBrDBGrid::SortByColumn(int column, bool descending)
     m_sortColumn = column;
     m_sortDesc = descending;
     horizontalHeader()->setSortIndicatorShown(true);
-    horizontalHeader()->setSortIndicator(column, descending ? Qt::DescendingOrder
-                                                            : Qt::AscendingOrder);
+    horizontalHeader()->setSortIndicator(column,
+                                         descending ? Qt::DescendingOrder : Qt::AscendingOrder);
     return true;
 }

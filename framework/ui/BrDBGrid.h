@@ -21,8 +21,8 @@ class TBrGridColumn
 {
 public:
     QString FieldName;
-    QString Title;           // the field's caption when empty
-    int Width = 0;           // 0: the field's display width, else a default
+    QString Title; // the field's caption when empty
+    int Width = 0; // 0: the field's display width, else a default
     bool Visible = true;
     bool TitleBold = false;
     Qt::Alignment Alignment; // 0: numbers right, the rest left
@@ -105,7 +105,7 @@ private:
 class TBrColsIndexItem
 {
 public:
-    QString AscFields;  // "sClsDesc;sAnaCognomeNomeIdx"
+    QString AscFields; // "sClsDesc;sAnaCognomeNomeIdx"
     QString DescFields;
     bool Enabled = true;
 };
@@ -116,7 +116,10 @@ public:
     // One item per grid column, in column order.
     TBrColsIndexItem *Add(const QString &ascFields, const QString &descFields, bool enabled);
     int Count() const { return int(m_items.size()); }
-    TBrColsIndexItem *Items(int i) const { return i >= 0 && i < Count() ? m_items.at(size_t(i)).get() : nullptr; }
+    TBrColsIndexItem *Items(int i) const
+    {
+        return i >= 0 && i < Count() ? m_items.at(size_t(i)).get() : nullptr;
+    }
     void Clear() { m_items.clear(); }
 
 private:

@@ -108,8 +108,9 @@ void TfmBrChildGen::closeEvent(QCloseEvent *event)
 {
     bool allow = true;
     if (GetModificato()) {
-        const int r = BrMessageDlg(QStringLiteral("I dati sono stati modificati. Salvare le modifiche?"),
-                                   mtConfirmation, mbYesNoCancel, 0, mbYes);
+        const int r =
+            BrMessageDlg(QStringLiteral("I dati sono stati modificati. Salvare le modifiche?"),
+                         mtConfirmation, mbYesNoCancel, 0, mbYes);
         if (r == mrYes)
             allow = BrGuard([this] { Salva(); }) && !GetModificato();
         else if (r == mrNo)
@@ -251,8 +252,8 @@ void TfmBrDialog::done(int result)
     for (TBrDataSet *ds : sets) {
         if (ds->State() != dsEdit && ds->State() != dsInsert)
             continue;
-        if (!BrGuard([ds, save] { save ? ds->Post() : ds->Cancel(); })
-            || ds->State() == dsEdit || ds->State() == dsInsert) {
+        if (!BrGuard([ds, save] { save ? ds->Post() : ds->Cancel(); }) || ds->State() == dsEdit ||
+            ds->State() == dsInsert) {
             m_modalResult = mrNone;
             return;
         }

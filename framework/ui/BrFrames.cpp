@@ -26,14 +26,15 @@
 namespace {
 const char *const kPageWarning = "Salvare i dati prima di cambiare pagina.";
 
-TBrAction *makeAction(TBrActionList *list, QWidget *owner, const char *name,
-                      const QString &caption, const QString &icon, const QKeySequence &key)
+TBrAction *makeAction(TBrActionList *list, QWidget *owner, const char *name, const QString &caption,
+                      const QString &icon, const QKeySequence &key)
 {
     TBrAction *a = list->Add(QLatin1String(name), caption);
     a->setIcon(BrIcon(icon));
     if (!key.isEmpty()) {
         a->setShortcut(key);
-        a->setToolTip(QStringLiteral("%1 (%2)").arg(caption, key.toString(QKeySequence::NativeText)));
+        a->setToolTip(
+            QStringLiteral("%1 (%2)").arg(caption, key.toString(QKeySequence::NativeText)));
     } else {
         a->setToolTip(caption);
     }
@@ -97,8 +98,8 @@ TfrBrDBRW::TfrBrDBRW(QWidget *parent) : QFrame(parent)
     pcMain->addTab(tsDetail, QStringLiteral("Dettaglio"));
     root->addWidget(pcMain, 1);
 
-    xacFirst = makeAction(alFrame, this, "xacFirst", QStringLiteral("Primo"), QStringLiteral("first"),
-                          QKeySequence(Qt::CTRL | Qt::Key_Home));
+    xacFirst = makeAction(alFrame, this, "xacFirst", QStringLiteral("Primo"),
+                          QStringLiteral("first"), QKeySequence(Qt::CTRL | Qt::Key_Home));
     xacPrior = makeAction(alFrame, this, "xacPrior", QStringLiteral("Precedente"),
                           QStringLiteral("prior"), QKeySequence(Qt::CTRL | Qt::Key_PageUp));
     xacNext = makeAction(alFrame, this, "xacNext", QStringLiteral("Successivo"),
@@ -194,8 +195,8 @@ TfrBrDBRW::TfrBrDBRW(QWidget *parent) : QFrame(parent)
         const bool byProgram = BrPageChangeByProgram();
         if (byProgram && index == m_currentPage)
             return; // back where it was: a refused change undone
-        if (Editing() && pcMain->widget(m_currentPage) == tsDetail && index != m_currentPage
-            && !byProgram) {
+        if (Editing() && pcMain->widget(m_currentPage) == tsDetail && index != m_currentPage &&
+            !byProgram) {
             {
                 TBrProgramPageChange back;
                 pcMain->setCurrentIndex(m_currentPage);
@@ -479,8 +480,8 @@ TfrBrOrdGrid::TfrBrOrdGrid(QWidget *parent) : TfrBrDBRWGrid(parent)
     xacUp->DefaultEnabled = [this] { return Browsing() && DataSet()->CurrentRow() > 0; };
     xacDown->DefaultEnabled = [this] {
         TBrDataSet *ds = DataSet();
-        return Browsing() && !ds->IsEmpty()
-            && (ds->CurrentRow() < ds->RecordCount() - 1 || !ds->AllFetched());
+        return Browsing() && !ds->IsEmpty() &&
+               (ds->CurrentRow() < ds->RecordCount() - 1 || !ds->AllFetched());
     };
     xacUp->DefaultExecute = [this] { MovePosition(0); };
     xacDown->DefaultExecute = [this] { MovePosition(1); };
@@ -505,8 +506,8 @@ void TfrBrOrdGrid::storePositions(const QVariantList &keys, bool onlyChanged)
 {
     if (!m_orderQuery || m_keyField.isEmpty() || m_orderField.isEmpty())
         throw EBrInternalError(QStringLiteral("Istruzione di ordinamento non assegnata"));
-    TBrSQLConnection *conn = m_orderQuery->Connection() ? m_orderQuery->Connection()
-                                                        : qqoBrGlobConn();
+    TBrSQLConnection *conn =
+        m_orderQuery->Connection() ? m_orderQuery->Connection() : qqoBrGlobConn();
     TBrDataSet *ds = DataSet();
     const TBrField *orderField = onlyChanged ? ds->FindField(m_orderField) : nullptr;
     TBrTransaction tr(conn);
@@ -524,8 +525,8 @@ void TfrBrOrdGrid::storePositions(const QVariantList &keys, bool onlyChanged)
                     break;
                 }
             }
-            if (row >= 0 && !BrVariant::IsNull(ds->RowValue(row, orderField->Index()))
-                && BrVariant::ToInt(ds->RowValue(row, orderField->Index())) == i + 1)
+            if (row >= 0 && !BrVariant::IsNull(ds->RowValue(row, orderField->Index())) &&
+                BrVariant::ToInt(ds->RowValue(row, orderField->Index())) == i + 1)
                 continue;
         }
         QVariantHash params;
@@ -615,7 +616,13 @@ TfrBrDoubleListView::TfrBrDoubleListView(QWidget *parent) : QFrame(parent)
     auto *bl = new QVBoxLayout(paButtons);
     bl->setContentsMargins(0, 0, 0, 0);
     bl->addStretch();
-    struct B { const char *icon; const char *tip; bool right; bool all; };
+    struct B
+    {
+        const char *icon;
+        const char *tip;
+        bool right;
+        bool all;
+    };
     const B defs[] = {{"moveright", "Sposta i selezionati a destra", true, false},
                       {"moveallright", "Sposta tutti a destra", true, true},
                       {"moveleft", "Sposta i selezionati a sinistra", false, false},
@@ -705,10 +712,22 @@ void TfrBrDoubleListView::MoveAll(bool toRight)
     emit ListsChanged();
 }
 
-int TfrBrDoubleListView::GetLeftListCount() const { return lvLeft->topLevelItemCount(); }
-int TfrBrDoubleListView::GetRightListCount() const { return lvRight->topLevelItemCount(); }
-int TfrBrDoubleListView::GetLeftListSelected() const { return int(lvLeft->selectedItems().size()); }
-int TfrBrDoubleListView::GetRightListSelected() const { return int(lvRight->selectedItems().size()); }
+int TfrBrDoubleListView::GetLeftListCount() const
+{
+    return lvLeft->topLevelItemCount();
+}
+int TfrBrDoubleListView::GetRightListCount() const
+{
+    return lvRight->topLevelItemCount();
+}
+int TfrBrDoubleListView::GetLeftListSelected() const
+{
+    return int(lvLeft->selectedItems().size());
+}
+int TfrBrDoubleListView::GetRightListSelected() const
+{
+    return int(lvRight->selectedItems().size());
+}
 
 QVariantList TfrBrDoubleListView::ItemsData(bool right) const
 {

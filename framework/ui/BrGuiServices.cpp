@@ -23,33 +23,54 @@ namespace {
 QMessageBox::StandardButton qtButton(TMsgDlgBtn b)
 {
     switch (b) {
-    case mbYes: return QMessageBox::Yes;
-    case mbNo: return QMessageBox::No;
-    case mbOK: return QMessageBox::Ok;
-    case mbCancel: return QMessageBox::Cancel;
-    case mbAbort: return QMessageBox::Abort;
-    case mbRetry: return QMessageBox::Retry;
-    case mbIgnore: return QMessageBox::Ignore;
-    case mbAll: return QMessageBox::YesToAll;
-    case mbNoToAll: return QMessageBox::NoToAll;
-    case mbYesToAll: return QMessageBox::YesToAll;
-    default: return QMessageBox::NoButton;
+    case mbYes:
+        return QMessageBox::Yes;
+    case mbNo:
+        return QMessageBox::No;
+    case mbOK:
+        return QMessageBox::Ok;
+    case mbCancel:
+        return QMessageBox::Cancel;
+    case mbAbort:
+        return QMessageBox::Abort;
+    case mbRetry:
+        return QMessageBox::Retry;
+    case mbIgnore:
+        return QMessageBox::Ignore;
+    case mbAll:
+        return QMessageBox::YesToAll;
+    case mbNoToAll:
+        return QMessageBox::NoToAll;
+    case mbYesToAll:
+        return QMessageBox::YesToAll;
+    default:
+        return QMessageBox::NoButton;
     }
 }
 
 int resultOf(QMessageBox::StandardButton b)
 {
     switch (b) {
-    case QMessageBox::Yes: return mrYes;
-    case QMessageBox::No: return mrNo;
-    case QMessageBox::Ok: return mrOk;
-    case QMessageBox::Cancel: return mrCancel;
-    case QMessageBox::Abort: return mrAbort;
-    case QMessageBox::Retry: return mrRetry;
-    case QMessageBox::Ignore: return mrIgnore;
-    case QMessageBox::YesToAll: return mrYesToAll;
-    case QMessageBox::NoToAll: return mrNoToAll;
-    default: return mrCancel;
+    case QMessageBox::Yes:
+        return mrYes;
+    case QMessageBox::No:
+        return mrNo;
+    case QMessageBox::Ok:
+        return mrOk;
+    case QMessageBox::Cancel:
+        return mrCancel;
+    case QMessageBox::Abort:
+        return mrAbort;
+    case QMessageBox::Retry:
+        return mrRetry;
+    case QMessageBox::Ignore:
+        return mrIgnore;
+    case QMessageBox::YesToAll:
+        return mrYesToAll;
+    case QMessageBox::NoToAll:
+        return mrNoToAll;
+    default:
+        return mrCancel;
     }
 }
 } // namespace
@@ -60,18 +81,36 @@ QMessageBox *BrCreateMessageBox(const QString &text, TMsgDlgType kind, TMsgDlgBu
     auto *box = new QMessageBox(parent);
     box->setText(text);
     switch (kind) {
-    case mtWarning: box->setIcon(QMessageBox::Warning); box->setWindowTitle(QStringLiteral("Attenzione")); break;
-    case mtError: box->setIcon(QMessageBox::Critical); box->setWindowTitle(QStringLiteral("Errore")); break;
-    case mtInformation: box->setIcon(QMessageBox::Information); box->setWindowTitle(QStringLiteral("Informazione")); break;
-    case mtConfirmation: box->setIcon(QMessageBox::Question); box->setWindowTitle(QStringLiteral("Conferma")); break;
-    default: box->setWindowTitle(QApplication::applicationDisplayName()); break;
+    case mtWarning:
+        box->setIcon(QMessageBox::Warning);
+        box->setWindowTitle(QStringLiteral("Attenzione"));
+        break;
+    case mtError:
+        box->setIcon(QMessageBox::Critical);
+        box->setWindowTitle(QStringLiteral("Errore"));
+        break;
+    case mtInformation:
+        box->setIcon(QMessageBox::Information);
+        box->setWindowTitle(QStringLiteral("Informazione"));
+        break;
+    case mtConfirmation:
+        box->setIcon(QMessageBox::Question);
+        box->setWindowTitle(QStringLiteral("Conferma"));
+        break;
+    default:
+        box->setWindowTitle(QApplication::applicationDisplayName());
+        break;
     }
-    static const QHash<int, QString> captions = {
-        {mbYes, QStringLiteral("&Sì")}, {mbNo, QStringLiteral("&No")}, {mbOK, QStringLiteral("OK")},
-        {mbCancel, QStringLiteral("Annulla")}, {mbAbort, QStringLiteral("&Interrompi")},
-        {mbRetry, QStringLiteral("&Riprova")}, {mbIgnore, QStringLiteral("I&gnora")},
-        {mbAll, QStringLiteral("&Tutti")}, {mbNoToAll, QStringLiteral("No a t&utti")},
-        {mbYesToAll, QStringLiteral("Sì a tu&tti")}};
+    static const QHash<int, QString> captions = {{mbYes, QStringLiteral("&Sì")},
+                                                 {mbNo, QStringLiteral("&No")},
+                                                 {mbOK, QStringLiteral("OK")},
+                                                 {mbCancel, QStringLiteral("Annulla")},
+                                                 {mbAbort, QStringLiteral("&Interrompi")},
+                                                 {mbRetry, QStringLiteral("&Riprova")},
+                                                 {mbIgnore, QStringLiteral("I&gnora")},
+                                                 {mbAll, QStringLiteral("&Tutti")},
+                                                 {mbNoToAll, QStringLiteral("No a t&utti")},
+                                                 {mbYesToAll, QStringLiteral("Sì a tu&tti")}};
     QMessageBox::StandardButtons std;
     for (int b = mbYes; b <= mbYesToAll; b <<= 1) {
         if (buttons & b)

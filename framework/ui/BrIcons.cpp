@@ -153,8 +153,8 @@ private:
                 p->drawLine(QPointF(0, 4.5), QPointF(0, 7));
                 p->restore();
             }
-        } else if (n == QLatin1String("moveright") || n == QLatin1String("moveleft")
-                   || n == QLatin1String("moveallright") || n == QLatin1String("moveallleft")) {
+        } else if (n == QLatin1String("moveright") || n == QLatin1String("moveleft") ||
+                   n == QLatin1String("moveallright") || n == QLatin1String("moveallleft")) {
             const bool right = n.endsWith(QLatin1String("right"));
             const bool all = n.contains(QLatin1String("all"));
             auto arrow = [&](double x) {
@@ -220,7 +220,8 @@ const QHash<QString, QStringList> &themeNames()
         {QStringLiteral("alunni"), {QStringLiteral("system-users")}},
         {QStringLiteral("replace"), {QStringLiteral("edit-find-replace")}},
         {QStringLiteral("kcborari"), {QStringLiteral("view-calendar-timeline")}},
-        {QStringLiteral("commissioni"), {QStringLiteral("meeting-attending"), QStringLiteral("group")}},
+        {QStringLiteral("commissioni"),
+         {QStringLiteral("meeting-attending"), QStringLiteral("group")}},
         {QStringLiteral("commtipo"), {QStringLiteral("view-list-details")}},
         {QStringLiteral("vototipo"), {QStringLiteral("rating")}},
         {QStringLiteral("candpres"), {QStringLiteral("contact-new")}},
@@ -251,14 +252,15 @@ void ensureIconTheme()
         return;
     done = true;
     const QString current = QIcon::themeName();
-    if (!current.isEmpty() && current != QLatin1String("hicolor")
-        && QIcon::hasThemeIcon(QStringLiteral("document-save")))
+    if (!current.isEmpty() && current != QLatin1String("hicolor") &&
+        QIcon::hasThemeIcon(QStringLiteral("document-save")))
         return;
     // Without a desktop (no platform theme) Qt looks only in its resources: add the system's
     // icon folders.
     QStringList paths = QIcon::themeSearchPaths();
-    const QStringList system = QStandardPaths::locateAll(
-        QStandardPaths::GenericDataLocation, QStringLiteral("icons"), QStandardPaths::LocateDirectory);
+    const QStringList system =
+        QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                  QStandardPaths::LocateDirectory);
     for (const QString &dir : system) {
         if (!paths.contains(dir))
             paths << dir;
@@ -308,8 +310,9 @@ QString themeFile(const QString &icon)
         const QStringList contexts = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         for (const QString &size : sizes) {
             for (const QString &context : contexts) {
-                const QString path = root.filePath(context + QLatin1Char('/') + size + QLatin1Char('/')
-                                                   + icon + QStringLiteral(".svg"));
+                const QString path =
+                    root.filePath(context + QLatin1Char('/') + size + QLatin1Char('/') + icon +
+                                  QStringLiteral(".svg"));
                 if (QFile::exists(path)) {
                     found = path;
                     break;
@@ -373,7 +376,8 @@ void LoadImages(TBrImageList &list, const QStringList &names, int)
 {
     for (const QString &n : names) {
         const QStringList candidates = {QStringLiteral(":/images/%1.png").arg(n),
-                                        xpmBrGlobMainDir().GetMainDir() + QStringLiteral("IMG/%1.png").arg(n)};
+                                        xpmBrGlobMainDir().GetMainDir() +
+                                            QStringLiteral("IMG/%1.png").arg(n)};
         QIcon icon;
         for (const QString &path : candidates) {
             if (QFile::exists(path)) {
@@ -389,4 +393,3 @@ void LoadImages(TBrImageList &list, const TBrStringList &names, int kind)
 {
     LoadImages(list, names.StringList(), kind);
 }
-

@@ -39,4 +39,3 @@ void LoadDefaultImages(TBrImageList &list, const TBrStringList &names, int kind)
 // present, else a tile of the name.
 void LoadImages(TBrImageList &list, const QStringList &names, int kind);
 void LoadImages(TBrImageList &list, const TBrStringList &names, int kind);
-

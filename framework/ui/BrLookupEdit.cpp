@@ -37,7 +37,8 @@ TBrDBLookupEdit::TBrDBLookupEdit(QWidget *parent)
     lay->addWidget(buSearch);
     setFocusProxy(edText);
     edText->installEventFilter(this);
-    connect(buSearch, &QToolButton::clicked, this, [this] { BrGuard([this] { ShowSearchForm(); }); });
+    connect(buSearch, &QToolButton::clicked, this,
+            [this] { BrGuard([this] { ShowSearchForm(); }); });
     connect(edText, &QLineEdit::textEdited, this, [this] { m_typed = true; });
     connect(edText, &QLineEdit::editingFinished, this, [this] {
         if (m_typed)
@@ -194,7 +195,8 @@ bool TBrDBLookupEdit::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == edText && event->type() == QEvent::KeyPress) {
         auto *ke = static_cast<QKeyEvent *>(event);
-        if (ke->key() == Qt::Key_F3 || (ke->key() == Qt::Key_Down && ke->modifiers() & Qt::AltModifier)) {
+        if (ke->key() == Qt::Key_F3 ||
+            (ke->key() == Qt::Key_Down && ke->modifiers() & Qt::AltModifier)) {
             BrGuard([this] { ShowSearchForm(m_typed ? edText->text().trimmed() : QString()); });
             return true;
         }

@@ -29,7 +29,11 @@ public:
     // Column searched first by the search form (the list field when empty).
     QString ListSearchField;
     QVariant DefaultValue;
-    void SetListSQL(const QString &sql) { m_listSql = sql; m_resolvedKey = QVariant(); }
+    void SetListSQL(const QString &sql)
+    {
+        m_listSql = sql;
+        m_resolvedKey = QVariant();
+    }
     QString ListSQL() const { return m_listSql; }
     void SetConnection(TBrSQLConnection *connection) { m_connection = connection; }
 

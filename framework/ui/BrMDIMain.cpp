@@ -100,8 +100,8 @@ QStringList TBrOutlookBar::ItemCaptions(int header) const
 bool TBrOutlookBar::ItemEnabled(int header, int item) const
 {
     auto *list = qobject_cast<QListWidget *>(widget(header));
-    return list && item >= 0 && item < list->count()
-        && (list->item(item)->flags() & Qt::ItemIsEnabled);
+    return list && item >= 0 && item < list->count() &&
+           (list->item(item)->flags() & Qt::ItemIsEnabled);
 }
 
 bool TBrOutlookBar::ClickItem(int header, int item)
@@ -199,12 +199,14 @@ TfmBrMDIMain::TfmBrMDIMain(QWidget *parent) : QMainWindow(parent)
     miHelp = mmMenu->addMenu(QStringLiteral("&?"));
     miAid = miHelp->addAction(BrIcon(QStringLiteral("help")), QStringLiteral("&Guida"));
     miAid->setShortcut(QKeySequence(Qt::Key_F1));
-    acManual = miHelp->addAction(QStringLiteral("&Manuale"), this, [this] { BrGuard([this] { ShowManual(); }); });
+    acManual = miHelp->addAction(QStringLiteral("&Manuale"), this,
+                                 [this] { BrGuard([this] { ShowManual(); }); });
     acReleaseNotes = miHelp->addAction(QStringLiteral("&Novità della versione"), this,
                                        [this] { BrGuard([this] { ShowReleaseNotes(); }); });
     miHelp->addSeparator();
-    acInfo = miHelp->addAction(BrIcon(QStringLiteral("info")), QStringLiteral("&Informazioni su..."),
-                               this, [this] { BrGuard([this] { ShowInfo(); }); });
+    acInfo =
+        miHelp->addAction(BrIcon(QStringLiteral("info")), QStringLiteral("&Informazioni su..."),
+                          this, [this] { BrGuard([this] { ShowInfo(); }); });
 
     lkMain = new TBrLink(this);
     addToolBar(Qt::TopToolBarArea, lkMain);
@@ -224,11 +226,15 @@ TfmBrMDIMain::TfmBrMDIMain(QWidget *parent) : QMainWindow(parent)
     m_splitter->setSizes({201, 979});
     setCentralWidget(m_splitter);
 
-    QAction *tile = miWindows->addAction(QStringLiteral("&Affianca"), this, &TfmBrMDIMain::TileWindows);
-    QAction *cascade = miWindows->addAction(QStringLiteral("&Sovrapponi"), mdiArea, &QMdiArea::cascadeSubWindows);
-    QAction *closeAll = miWindows->addAction(QStringLiteral("&Chiudi tutte"), mdiArea, &QMdiArea::closeAllSubWindows);
+    QAction *tile =
+        miWindows->addAction(QStringLiteral("&Affianca"), this, &TfmBrMDIMain::TileWindows);
+    QAction *cascade =
+        miWindows->addAction(QStringLiteral("&Sovrapponi"), mdiArea, &QMdiArea::cascadeSubWindows);
+    QAction *closeAll = miWindows->addAction(QStringLiteral("&Chiudi tutte"), mdiArea,
+                                             &QMdiArea::closeAllSubWindows);
     miWindows->addSeparator();
-    QAction *nextWin = miWindows->addAction(QStringLiteral("Finestra s&uccessiva"), mdiArea, &QMdiArea::activateNextSubWindow);
+    QAction *nextWin = miWindows->addAction(QStringLiteral("Finestra s&uccessiva"), mdiArea,
+                                            &QMdiArea::activateNextSubWindow);
     nextWin->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab));
     Q_UNUSED(tile);
     Q_UNUSED(cascade);
@@ -242,7 +248,8 @@ TfmBrMDIMain::TfmBrMDIMain(QWidget *parent) : QMainWindow(parent)
         }
         int n = 1;
         for (QMdiSubWindow *w : mdiArea->subWindowList()) {
-            QAction *a = miWindows->addAction(QStringLiteral("&%1 %2").arg(n++).arg(w->windowTitle()));
+            QAction *a =
+                miWindows->addAction(QStringLiteral("&%1 %2").arg(n++).arg(w->windowTitle()));
             a->setProperty("brWindowItem", true);
             a->setCheckable(true);
             a->setChecked(w == mdiArea->activeSubWindow());
@@ -310,8 +317,10 @@ QMdiSubWindow *TfmBrMDIMain::AddMDIChild(QWidget *child)
     const QSize wanted = child->size().expandedTo(child->minimumSizeHint());
     QMdiSubWindow *sub = mdiArea->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->setWindowIcon(child->windowIcon().isNull() || child->windowIcon().cacheKey() == QApplication::windowIcon().cacheKey()
-                           ? BrIcon(QStringLiteral("window")) : child->windowIcon());
+    sub->setWindowIcon(child->windowIcon().isNull() || child->windowIcon().cacheKey() ==
+                                                           QApplication::windowIcon().cacheKey()
+                           ? BrIcon(QStringLiteral("window"))
+                           : child->windowIcon());
     auto *gen = dynamic_cast<TfmBrChildGen *>(child);
     if (gen) {
         gen->EnsureCreated();
@@ -396,9 +405,10 @@ void TfmBrMDIMain::FormCreate()
 
 void TfmBrMDIMain::ShowInfo()
 {
-    BrMessageDlg(QStringLiteral("%1\nVersione %2")
-                     .arg(QApplication::applicationDisplayName(), QApplication::applicationVersion()),
-                 mtInformation, mbOK, 0);
+    BrMessageDlg(
+        QStringLiteral("%1\nVersione %2")
+            .arg(QApplication::applicationDisplayName(), QApplication::applicationVersion()),
+        mtInformation, mbOK, 0);
 }
 
 void TfmBrMDIMain::ShowReleaseNotes()

@@ -34,9 +34,18 @@ TfmBrMultiSelect::TfmBrMultiSelect(QWidget *parent)
     grSelect->SetDataSource(m_source);
     grSelect->Model()->SetCheckable(true);
     ClientLayout()->addWidget(grSelect, 1);
-    connect(buAll, &QPushButton::clicked, this, [this] { grSelect->Model()->SetAllChecked(true); updateCount(); });
-    connect(buNone, &QPushButton::clicked, this, [this] { grSelect->Model()->SetAllChecked(false); updateCount(); });
-    connect(buInvert, &QPushButton::clicked, this, [this] { grSelect->Model()->InvertChecks(); updateCount(); });
+    connect(buAll, &QPushButton::clicked, this, [this] {
+        grSelect->Model()->SetAllChecked(true);
+        updateCount();
+    });
+    connect(buNone, &QPushButton::clicked, this, [this] {
+        grSelect->Model()->SetAllChecked(false);
+        updateCount();
+    });
+    connect(buInvert, &QPushButton::clicked, this, [this] {
+        grSelect->Model()->InvertChecks();
+        updateCount();
+    });
     connect(grSelect->Model(), &QAbstractItemModel::dataChanged, this, [this] { updateCount(); });
     connect(grSelect, &TBrDBGrid::RowActivated, this, [this] {
         const int row = grSelect->currentIndex().row();
@@ -144,7 +153,8 @@ bool TBrfrDBDataSet::SelectForm()
     m_selected->Close();
     m_selected->ClearFieldDefs();
     for (int i = 0; i < rowNo; ++i)
-        m_selected->AddFieldDef(snap->Fields(i)->FieldName, snap->Fields(i)->DataType, snap->Fields(i)->Size);
+        m_selected->AddFieldDef(snap->Fields(i)->FieldName, snap->Fields(i)->DataType,
+                                snap->Fields(i)->Size);
     m_selected->CreateDataSet();
     m_selected->KeyFieldName = m_dataSet->KeyField() ? m_dataSet->KeyField()->FieldName : QString();
     // In the order of the dataset, whatever order the window showed.

@@ -118,7 +118,8 @@ void TfmBrParamDialog::load()
             }
             cb->setCurrentIndex(at);
         } else if (auto *ck = qobject_cast<QCheckBox *>(editor)) {
-            ck->setChecked(v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
+            ck->setChecked(v == QLatin1String("1") ||
+                           v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
         } else if (auto *de = qobject_cast<QDateEdit *>(editor)) {
             const QDate d = QDate::fromString(v, Qt::ISODate);
             de->setDate(d.isValid() ? d : QDate::currentDate());

@@ -46,9 +46,9 @@ QList<TBrSelectColumn> BrSelectColumns(const QString &text)
         QRegularExpression::CaseInsensitiveOption);
     list.remove(lead);
     // An alias after AS: a word, or a double-quoted name of any characters.
-    static const QRegularExpression asAlias(QStringLiteral("^(.*\\S)\\s+AS\\s+(?|\"([^\"]+)\"|(\\w+))$"),
-                                            QRegularExpression::CaseInsensitiveOption
-                                                | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression asAlias(
+        QStringLiteral("^(.*\\S)\\s+AS\\s+(?|\"([^\"]+)\"|(\\w+))$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression bareAlias(QStringLiteral("^(.*[\\w)'\"])\\s+\"?(\\w+)\"?$"),
                                               QRegularExpression::DotMatchesEverythingOption);
     for (const QString &item : BrSqlSplitTopLevel(list)) {
@@ -56,7 +56,8 @@ QList<TBrSelectColumn> BrSelectColumns(const QString &text)
         QRegularExpressionMatch m = asAlias.match(item);
         if (!m.hasMatch()) {
             m = bareAlias.match(item);
-            if (m.hasMatch() && m.captured(2).compare(QLatin1String("END"), Qt::CaseInsensitive) == 0)
+            if (m.hasMatch() &&
+                m.captured(2).compare(QLatin1String("END"), Qt::CaseInsensitive) == 0)
                 m = QRegularExpressionMatch();
         }
         if (m.hasMatch()) {
@@ -117,7 +118,8 @@ TfmBrSearch::TfmBrSearch(QWidget *parent)
 
     auto *bottom = new QHBoxLayout;
     lbCount = new QLabel(this);
-    buEditForm = new QPushButton(BrIcon(QStringLiteral("edit")), QStringLiteral("&Gestione tabella..."), this);
+    buEditForm = new QPushButton(BrIcon(QStringLiteral("edit")),
+                                 QStringLiteral("&Gestione tabella..."), this);
     buEditForm->setAutoDefault(false);
     buEditForm->setVisible(false);
     buOk = new QPushButton(QStringLiteral("OK"), this);
@@ -137,7 +139,8 @@ TfmBrSearch::TfmBrSearch(QWidget *parent)
             accept();
     });
     connect(buCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(buEditForm, &QPushButton::clicked, this, [this] { BrGuard([this] { OpenEditForm(); }); });
+    connect(buEditForm, &QPushButton::clicked, this,
+            [this] { BrGuard([this] { OpenEditForm(); }); });
     connect(grSearch, &TBrDBGrid::RowActivated, this, [this] {
         if (!SelectedKey().isNull())
             accept();
@@ -236,12 +239,13 @@ void TfmBrSearch::Search()
     if (!text.isEmpty()) {
         for (const auto &f : m_fields) {
             if (f->Indexed)
-                terms << QStringLiteral("(%1 CONTAINING CAST(:%2 AS VARCHAR(250)))").arg(f->Expression, kParam);
+                terms << QStringLiteral("(%1 CONTAINING CAST(:%2 AS VARCHAR(250)))")
+                             .arg(f->Expression, kParam);
         }
     }
-    const QString filter = terms.isEmpty() ? QStringLiteral("1=1")
-                                           : QLatin1Char('(') + terms.join(QStringLiteral(" OR "))
-                                                 + QLatin1Char(')');
+    const QString filter =
+        terms.isEmpty() ? QStringLiteral("1=1")
+                        : QLatin1Char('(') + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     QString sql = m_sql;
     sql.replace(kWhere, filter);
     if (!m_dataSet->Connection())
@@ -278,8 +282,10 @@ void TfmBrSearch::updateButtons()
 {
     const int n = ResultCount();
     const bool more = m_dataSet->Active() && !m_dataSet->AllFetched();
-    lbCount->setText(n == 0 ? QStringLiteral("Nessun elemento trovato")
-                            : QStringLiteral("%1%2 elementi").arg(n).arg(more ? QStringLiteral("+") : QString()));
+    lbCount->setText(
+        n == 0
+            ? QStringLiteral("Nessun elemento trovato")
+            : QStringLiteral("%1%2 elementi").arg(n).arg(more ? QStringLiteral("+") : QString()));
     buOk->setEnabled(n > 0);
 }
 

@@ -83,7 +83,19 @@ void TfmBrWait::Free()
     deleteLater();
 }
 
-QString TfmBrWait::Titolo() const { return lbTitolo->text(); }
-QString TfmBrWait::Operazione() const { return lbOperazione->text(); }
-int TfmBrWait::Position() const { return pbProgress->value(); }
-int TfmBrWait::Maximum() const { return pbProgress->maximum(); }
+QString TfmBrWait::Titolo() const
+{
+    return lbTitolo->text();
+}
+QString TfmBrWait::Operazione() const
+{
+    return lbOperazione->text();
+}
+int TfmBrWait::Position() const
+{
+    return pbProgress->value();
+}
+int TfmBrWait::Maximum() const
+{
+    return pbProgress->maximum();
+}

@@ -52,18 +52,25 @@ private slots:
         TfrEmsSimpleTabCst f;
         f.xqcCst->Open();
         QVERIFY(f.xqcCst->Locate(QStringLiteral("ICSTID"), 2));
-        const QVariant start = value(QStringLiteral("SELECT DSTART FROM TCST_CANDSTATUS WHERE ICSTID = 2"));
+        const QVariant start =
+            value(QStringLiteral("SELECT DSTART FROM TCST_CANDSTATUS WHERE ICSTID = 2"));
         f.xqcCst->Edit();
         f.xqcCst->FieldByName(QStringLiteral("SCSTSDESC"))->SetAsString(QStringLiteral("X"));
         f.xqcCst->Post();
-        QCOMPARE(value(QStringLiteral("SELECT ICSTTYPE FROM TCST_CANDSTATUS WHERE ICSTID = 2")).toInt(), 2);
-        QCOMPARE(value(QStringLiteral("SELECT SCSTSDESC FROM TCST_CANDSTATUS WHERE ICSTID = 2")).toString(),
+        QCOMPARE(
+            value(QStringLiteral("SELECT ICSTTYPE FROM TCST_CANDSTATUS WHERE ICSTID = 2")).toInt(),
+            2);
+        QCOMPARE(value(QStringLiteral("SELECT SCSTSDESC FROM TCST_CANDSTATUS WHERE ICSTID = 2"))
+                     .toString(),
                  QStringLiteral("X"));
-        QCOMPARE(value(QStringLiteral("SELECT DSTART FROM TCST_CANDSTATUS WHERE ICSTID = 2")), start);
+        QCOMPARE(value(QStringLiteral("SELECT DSTART FROM TCST_CANDSTATUS WHERE ICSTID = 2")),
+                 start);
         QTest::mouseClick(f.ckIntEst, Qt::LeftButton, {}, QPoint(5, f.ckIntEst->height() / 2));
         QCOMPARE(f.xqcCst->State(), dsEdit);
         f.xqcCst->Post();
-        QCOMPARE(value(QStringLiteral("SELECT ICSTTYPE FROM TCST_CANDSTATUS WHERE ICSTID = 2")).toInt(), 1);
+        QCOMPARE(
+            value(QStringLiteral("SELECT ICSTTYPE FROM TCST_CANDSTATUS WHERE ICSTID = 2")).toInt(),
+            1);
     }
 
     void clickOnAnEmptyTableInsertsWithTheYearStart()
@@ -78,11 +85,15 @@ private slots:
         f.xqcCst->FieldByName(QStringLiteral("SCSTSDESC"))->SetAsString(QStringLiteral("N"));
         f.xqcCst->Post();
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM TCST_CANDSTATUS WHERE ICSTTYPE = 1 AND "
-                                      "DSTART = '2026-09-01' AND SCSTSDESC = 'N'")).toInt(), 1);
+                                      "DSTART = '2026-09-01' AND SCSTSDESC = 'N'"))
+                     .toInt(),
+                 1);
         f.xqcCst->Append();
         f.xqcCst->FieldByName(QStringLiteral("SCSTSDESC"))->SetAsString(QStringLiteral("M"));
         f.xqcCst->Post();
-        QCOMPARE(value(QStringLiteral("SELECT ICSTTYPE FROM TCST_CANDSTATUS WHERE SCSTSDESC = 'M'")).toInt(), 2);
+        QCOMPARE(value(QStringLiteral("SELECT ICSTTYPE FROM TCST_CANDSTATUS WHERE SCSTSDESC = 'M'"))
+                     .toInt(),
+                 2);
     }
 
     void positionFrameNeedsTheYear()
@@ -100,18 +111,27 @@ private slots:
         const int before = value(QStringLiteral("SELECT COUNT(*) FROM TTCO_TIPOCOMM")).toInt();
         f.xqcTcoIne->Append();
         QVERIFY(f.xelFunzione->SetKeyValue(3));
-        f.xqcTcoIne->FieldByName(QStringLiteral("STCODESC"))->SetAsString(QStringLiteral("Esterno aggiunto"));
+        f.xqcTcoIne->FieldByName(QStringLiteral("STCODESC"))
+            ->SetAsString(QStringLiteral("Esterno aggiunto"));
         f.xqcTcoIne->Post();
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM TTCO_TIPOCOMM")).toInt(), before + 1);
-        QCOMPARE(value(QStringLiteral("SELECT IINEID FROM TTCO_TIPOCOMM WHERE STCODESC = 'Esterno aggiunto'")).toInt(), 3);
+        QCOMPARE(value(QStringLiteral(
+                           "SELECT IINEID FROM TTCO_TIPOCOMM WHERE STCODESC = 'Esterno aggiunto'"))
+                     .toInt(),
+                 3);
         f.xqcTcoIne->Edit();
         QVERIFY(f.xelFunzione->SetKeyValue(2));
         f.xqcTcoIne->Post();
-        QCOMPARE(value(QStringLiteral("SELECT IINEID FROM TTCO_TIPOCOMM WHERE STCODESC = 'Esterno aggiunto'")).toInt(), 2);
+        QCOMPARE(value(QStringLiteral(
+                           "SELECT IINEID FROM TTCO_TIPOCOMM WHERE STCODESC = 'Esterno aggiunto'"))
+                     .toInt(),
+                 2);
         // The grid shows the new function's description once the row is read again.
-        QTRY_COMPARE(f.xqcTcoIne->FieldByName(QStringLiteral("SINEDESC"))->AsString(),
-                     value(QStringLiteral("SELECT SINEDESC FROM TINE_INTEST WHERE IINEID = 2")).toString());
-        QCOMPARE(f.xqcTcoIne->FieldByName(QStringLiteral("STCODESC"))->AsString(), QStringLiteral("Esterno aggiunto"));
+        QTRY_COMPARE(
+            f.xqcTcoIne->FieldByName(QStringLiteral("SINEDESC"))->AsString(),
+            value(QStringLiteral("SELECT SINEDESC FROM TINE_INTEST WHERE IINEID = 2")).toString());
+        QCOMPARE(f.xqcTcoIne->FieldByName(QStringLiteral("STCODESC"))->AsString(),
+                 QStringLiteral("Esterno aggiunto"));
 
         TfmBrSearch *form = f.xelFunzione->CreateSearchForm();
         QVERIFY(form);

@@ -25,9 +25,12 @@ private slots:
     {
         c = EmsTest::Connect(EmsTest::FreshDatabase());
         c->ExecSQL(QStringLiteral("DELETE FROM TPRV_PROFILOVOTI"));
-        c->ExecSQL(QStringLiteral("INSERT INTO TPRV_PROFILOVOTI (IPRVID, SPRVLDESC) VALUES (5, 'Quinto')"));
-        c->ExecSQL(QStringLiteral("INSERT INTO TPRV_PROFILOVOTI (IPRVID, SPRVLDESC) VALUES (1, 'Primo')"));
-        c->ExecSQL(QStringLiteral("INSERT INTO TPRV_PROFILOVOTI (IPRVID, SPRVLDESC) VALUES (2, 'Secondo')"));
+        c->ExecSQL(QStringLiteral(
+            "INSERT INTO TPRV_PROFILOVOTI (IPRVID, SPRVLDESC) VALUES (5, 'Quinto')"));
+        c->ExecSQL(
+            QStringLiteral("INSERT INTO TPRV_PROFILOVOTI (IPRVID, SPRVLDESC) VALUES (1, 'Primo')"));
+        c->ExecSQL(QStringLiteral(
+            "INSERT INTO TPRV_PROFILOVOTI (IPRVID, SPRVLDESC) VALUES (2, 'Secondo')"));
     }
 
     void profileList_data()
@@ -35,10 +38,18 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("selected");
         QTest::addColumn<QString>("written");
-        QTest::newRow("first row") << "5" << "Quinto" << "5";
-        QTest::newRow("empty: id 1") << "" << "Primo" << "1";
-        QTest::newRow("not a number: id 1") << "x" << "Primo" << "1";
-        QTest::newRow("gone") << "0" << "" << "0";
+        QTest::newRow("first row") << "5"
+                                   << "Quinto"
+                                   << "5";
+        QTest::newRow("empty: id 1") << ""
+                                     << "Primo"
+                                     << "1";
+        QTest::newRow("not a number: id 1") << "x"
+                                            << "Primo"
+                                            << "1";
+        QTest::newRow("gone") << "0"
+                              << ""
+                              << "0";
     }
 
     void profileList()
@@ -138,7 +149,8 @@ private slots:
         });
         auto restore = qScopeGuard([this] {
             TBrParamManager::SetDialogRunner(nullptr);
-            c->ExecSQL(QStringLiteral("DELETE FROM TYPRM_PARAMETRI WHERE sYPrmChiave = 'BRUP_DwgId'"));
+            c->ExecSQL(
+                QStringLiteral("DELETE FROM TYPRM_PARAMETRI WHERE sYPrmChiave = 'BRUP_DwgId'"));
         });
         c->ExecSQL(QStringLiteral("DELETE FROM TYPRM_PARAMETRI WHERE sYPrmChiave = 'BRUP_DwgId'"));
         c->ExecSQL(QStringLiteral("INSERT INTO TYPRM_PARAMETRI VALUES (900, 'BR', 'BRUP_DwgId', "
@@ -150,12 +162,12 @@ private slots:
         QVERIFY(xgvmGlobalVar().GetValues(EmsKey::DwgId).isNull());
         QCOMPARE(m.xpmBruParams->InvalidParams(), QStringList{QStringLiteral("Sede di lavoro")});
         QCOMPARE(dialogs->Messages.size(), 1);
-        QVERIFY2(dialogs->LastText().contains(QStringLiteral("Sede di lavoro")), qPrintable(dialogs->LastText()));
+        QVERIFY2(dialogs->LastText().contains(QStringLiteral("Sede di lavoro")),
+                 qPrintable(dialogs->LastText()));
         QCOMPARE(runs, 1);
-        QVERIFY_THROWS_EXCEPTION(EBrError, m.xpmBruParams->SetStoredValue(EmsKey::DwgId,
-                                                                          QStringLiteral("2; DROP")));
-        QCOMPARE(m.xpmBruParams->StoredValue(EmsKey::DwgId).toString(),
-                 QStringLiteral("1 OR 1=1"));
+        QVERIFY_THROWS_EXCEPTION(
+            EBrError, m.xpmBruParams->SetStoredValue(EmsKey::DwgId, QStringLiteral("2; DROP")));
+        QCOMPARE(m.xpmBruParams->StoredValue(EmsKey::DwgId).toString(), QStringLiteral("1 OR 1=1"));
         m.xpmBruParams->SetStoredValue(EmsKey::DwgId, QStringLiteral("2"));
         QCOMPARE(xgvmGlobalVar().GetValues(EmsKey::DwgId).toInt(), 2);
         QVERIFY(m.xpmBruParams->InvalidParams().isEmpty());

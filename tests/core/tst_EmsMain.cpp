@@ -35,7 +35,10 @@ namespace {
 class TStandInCand : public TfmBrChildDB
 {
 public:
-    explicit TStandInCand(QWidget *parent = nullptr) : TfmBrChildDB(parent) { SetCaption(QStringLiteral("Candidati")); }
+    explicit TStandInCand(QWidget *parent = nullptr) : TfmBrChildDB(parent)
+    {
+        SetCaption(QStringLiteral("Candidati"));
+    }
 };
 
 class TStandInCommissioni : public TfmBrChildDB
@@ -90,19 +93,23 @@ class tst_EmsMain : public QObject
         onDialog = nullptr;
     }
 
-    void login() { dialogs->Logins << TBrLoginData{db, QStringLiteral("SYSDBA"), QString(), {}, {}}; }
+    void login()
+    {
+        dialogs->Logins << TBrLoginData{db, QStringLiteral("SYSDBA"), QString(), {}, {}};
+    }
 
     void storeYearAndSeat(const QString &year, const QString &seat)
     {
         auto c = EmsTest::Connect(db, false);
         c->ExecSQL(QStringLiteral("DELETE FROM TYPRM_PARAMETRI"));
         int id = 1;
-        for (const auto &[k, v] : {std::pair{EmsKey::AnsId, year},
-                                   std::pair{EmsKey::DwgId, seat}}) {
+        for (const auto &[k, v] :
+             {std::pair{EmsKey::AnsId, year}, std::pair{EmsKey::DwgId, seat}}) {
             if (v.isNull())
                 continue;
-            c->ExecSQL(QStringLiteral("INSERT INTO TYPRM_PARAMETRI VALUES (:I, 'BR', :K, :V)"),
-                       {{QStringLiteral("I"), id++}, {QStringLiteral("K"), k}, {QStringLiteral("V"), v}});
+            c->ExecSQL(
+                QStringLiteral("INSERT INTO TYPRM_PARAMETRI VALUES (:I, 'BR', :K, :V)"),
+                {{QStringLiteral("I"), id++}, {QStringLiteral("K"), k}, {QStringLiteral("V"), v}});
         }
     }
 
@@ -143,7 +150,9 @@ private slots:
         start();
         login();
         QStringList order;
-        dialogs->OnMessage = [&](const TBrScriptedDialogs::Shown &) { order << QStringLiteral("message"); };
+        dialogs->OnMessage = [&](const TBrScriptedDialogs::Shown &) {
+            order << QStringLiteral("message");
+        };
         onDialog = nullptr; // the user cancels the dialog
         TBrParamManager::SetDialogRunner([&](TBrParamManager &) {
             order << QStringLiteral("dialog");
@@ -178,12 +187,15 @@ private slots:
                                      QStringLiteral("Stampe"), QStringLiteral("Dati alunni"),
                                      QStringLiteral("Dati commissioni"), QStringLiteral("Tabelle"),
                                      QStringLiteral("Strumenti/Utilità")}));
-        QCOMPARE(shownCaptions(dmEmsAtt->xpgCand),
-                 (QStringList{QStringLiteral("Candidati"), QStringLiteral("Sostituzione di un dato"),
-                              QStringLiteral("Diario colloqui"), QStringLiteral("Assegnazione numero diploma")}));
-        QCOMPARE(shownCaptions(dmEmsAtt->xpgTabelle),
-                 (QStringList{QStringLiteral("Tipo commissario"), QStringLiteral("Presentazione candidato"),
-                              QStringLiteral("Curricoli")}));
+        QCOMPARE(
+            shownCaptions(dmEmsAtt->xpgCand),
+            (QStringList{QStringLiteral("Candidati"), QStringLiteral("Sostituzione di un dato"),
+                         QStringLiteral("Diario colloqui"),
+                         QStringLiteral("Assegnazione numero diploma")}));
+        QCOMPARE(
+            shownCaptions(dmEmsAtt->xpgTabelle),
+            (QStringList{QStringLiteral("Tipo commissario"),
+                         QStringLiteral("Presentazione candidato"), QStringLiteral("Curricoli")}));
         QCOMPARE(shownCaptions(dmEmsAtt->xpgDatiComm),
                  (QStringList{QStringLiteral("Esporta Crediti per Commissione Web"),
                               QStringLiteral("Importazione da SIDI Commissioni web"),
@@ -219,9 +231,12 @@ private slots:
     {
         QTest::addColumn<QString>("year");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("2008") << "2008" << "2008/2009";
-        QTest::newRow("not a number") << "abc" << "N/A";
-        QTest::newRow("zero") << "0" << "N/A";
+        QTest::newRow("2008") << "2008"
+                              << "2008/2009";
+        QTest::newRow("not a number") << "abc"
+                                      << "N/A";
+        QTest::newRow("zero") << "0"
+                              << "N/A";
         QTest::newRow("null") << QString() << "prima";
     }
 
@@ -246,10 +261,13 @@ private slots:
         QTest::addColumn<QVariant>("year");
         QTest::addColumn<QVariant>("seat");
         QTest::addColumn<QString>("message");
-        const QString head = QStringLiteral("I parametri non sono stati impostati correttamente:\r\n");
+        const QString head =
+            QStringLiteral("I parametri non sono stati impostati correttamente:\r\n");
         QTest::newRow("no year") << QVariant() << QVariant(1) << head + "  Anno scolastico\r\n";
-        QTest::newRow("year 0") << QVariant(QStringLiteral("0")) << QVariant(1) << head + "  Anno scolastico\r\n";
-        QTest::newRow("year abc") << QVariant(QStringLiteral("abc")) << QVariant(1) << head + "  Anno scolastico\r\n";
+        QTest::newRow("year 0") << QVariant(QStringLiteral("0")) << QVariant(1)
+                                << head + "  Anno scolastico\r\n";
+        QTest::newRow("year abc") << QVariant(QStringLiteral("abc")) << QVariant(1)
+                                  << head + "  Anno scolastico\r\n";
         QTest::newRow("no seat") << QVariant(57) << QVariant() << head + "  Sede di lavoro\r\n";
         QTest::newRow("neither") << QVariant() << QVariant()
                                  << head + "  Anno scolastico\r\n  Sede di lavoro\r\n";
@@ -309,14 +327,17 @@ private slots:
 
         // Parameters are refused while children are open.
         QVERIFY(!dmEmsAtt->xacParam->Execute());
-        QCOMPARE(dialogs->LastText(),
-                 QStringLiteral("Bisogna chiudere tutte le finestre attive per modificare i parametri"));
+        QCOMPARE(
+            dialogs->LastText(),
+            QStringLiteral("Bisogna chiudere tutte le finestre attive per modificare i parametri"));
         QCOMPARE(dialogRuns, 0);
         fmEmsMain->mdiArea->closeAllSubWindows();
         QCOMPARE(fmEmsMain->MDIChildCount(), 0);
         int refreshed = 0;
         dmEmsAtt->OnRefreshReportSQL = [&] { ++refreshed; };
-        onDialog = [](TBrParamManager &m) { m.SetStoredValue(EmsKey::AnsId, QStringLiteral("2025")); };
+        onDialog = [](TBrParamManager &m) {
+            m.SetStoredValue(EmsKey::AnsId, QStringLiteral("2025"));
+        };
         QVERIFY(dmEmsAtt->xacParam->Execute());
         QCOMPARE(dialogRuns, 1);
         QCOMPARE(refreshed, 1);
@@ -335,11 +356,14 @@ private slots:
         fmEmsMain->FormActivate();
         int refreshed = 0;
         dmEmsAtt->OnRefreshReportSQL = [&] { ++refreshed; };
-        onDialog = [](TBrParamManager &m) { m.SetStoredValue(EmsKey::AnsId, QStringLiteral("2025")); };
+        onDialog = [](TBrParamManager &m) {
+            m.SetStoredValue(EmsKey::AnsId, QStringLiteral("2025"));
+        };
         QVERIFY(dmEmsAtt->xafCand->Execute());
         fmEmsMain->lkMain->acParams->trigger();
-        QCOMPARE(dialogs->LastText(),
-                 QStringLiteral("Bisogna chiudere tutte le finestre attive per modificare i parametri"));
+        QCOMPARE(
+            dialogs->LastText(),
+            QStringLiteral("Bisogna chiudere tutte le finestre attive per modificare i parametri"));
         QCOMPARE(dialogRuns, 0);
         QCOMPARE(fmEmsMain->Panels(2)->Text(), QStringLiteral("2026/2027"));
         fmEmsMain->mdiArea->closeAllSubWindows();
@@ -368,8 +392,9 @@ private slots:
         fmEmsMain->FormActivate();
         QVERIFY(fmEmsMain->StartFailed());
         QVERIFY(!fmEmsMain->CatalogueBuilt());
-        QVERIFY2(dialogs->LastText().contains(QStringLiteral("NO_SUCH_COLUMN"), Qt::CaseInsensitive),
-                 qPrintable(dialogs->LastText()));
+        QVERIFY2(
+            dialogs->LastText().contains(QStringLiteral("NO_SUCH_COLUMN"), Qt::CaseInsensitive),
+            qPrintable(dialogs->LastText()));
         QTRY_VERIFY(!fmEmsMain->isVisible()); // closed by the posted message
         const int shown = dialogs->Messages.size();
         fmEmsMain->FormActivate(); // nothing more happens
@@ -410,7 +435,8 @@ private slots:
         TBrQueryCollection *q = w->frEmsSimpleTab->DataSet();
         QVERIFY(q->Active());
         auto c = EmsTest::Connect(db, false);
-        QCOMPARE(q->RecordCount(), c->SelectValue(QStringLiteral("SELECT COUNT(*) FROM TPRS_PRESENTAZ")).toInt());
+        QCOMPARE(q->RecordCount(),
+                 c->SelectValue(QStringLiteral("SELECT COUNT(*) FROM TPRS_PRESENTAZ")).toInt());
         // A second choice of the item brings the same window to front.
         QVERIFY(!dmEmsAtt->xafPresentaz->Execute());
         QCOMPARE(fmEmsMain->MDIChildCount(), 1);
@@ -436,12 +462,12 @@ private slots:
     {
         storeYearAndSeat(QStringLiteral("2026"), QStringLiteral("1"));
         start();
-        dialogs->Logins << TBrLoginData{db, QStringLiteral("SYSDBA"), QStringLiteral("segreta"), {}, {}};
+        dialogs->Logins << TBrLoginData{
+            db, QStringLiteral("SYSDBA"), QStringLiteral("segreta"), {}, {}};
         fmEmsMain->FormActivate();
         bool allow = true;
         dmEmsAtt->xasCrdxBeforeExecute(dmEmsAtt->xasValx, allow);
-        QCOMPARE(dmEmsAtt->xasValx->Param,
-                 QStringLiteral("\"%1\" \"SYSDBA\" \"EMS\"").arg(db));
+        QCOMPARE(dmEmsAtt->xasValx->Param, QStringLiteral("\"%1\" \"SYSDBA\" \"EMS\"").arg(db));
         QVERIFY(!dmEmsAtt->xasValx->Param.contains(QStringLiteral("segreta")));
         QCOMPARE(dmEmsAtt->xasValx->Arguments().size(), 3);
     }

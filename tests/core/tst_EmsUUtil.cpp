@@ -22,11 +22,14 @@ private slots:
     void initTestCase()
     {
         c = EmsTest::Connect(EmsTest::FreshDatabase());
-        c->ExecSQL(QStringLiteral("INSERT INTO TAns_AnniScolast (iAnsId, iAnsValore, DANSBRENAINIZIO, "
-                                  "DANSBRENAFINE) VALUES (39, 2008, '2008-09-01', '2009-08-31')"));
-        c->ExecSQL(QStringLiteral("INSERT INTO TMAT_MATERIE (iMatId, sMatLDesc, SMATLINGUASTRA) VALUES "
-                                  "(1000001, 'Lingua inglese', 'ING')"));
-        c->ExecSQL(QStringLiteral("INSERT INTO TMAT_MATERIE (iMatId, sMatLDesc) VALUES (1000002, 'Storia')"));
+        c->ExecSQL(
+            QStringLiteral("INSERT INTO TAns_AnniScolast (iAnsId, iAnsValore, DANSBRENAINIZIO, "
+                           "DANSBRENAFINE) VALUES (39, 2008, '2008-09-01', '2009-08-31')"));
+        c->ExecSQL(
+            QStringLiteral("INSERT INTO TMAT_MATERIE (iMatId, sMatLDesc, SMATLINGUASTRA) VALUES "
+                           "(1000001, 'Lingua inglese', 'ING')"));
+        c->ExecSQL(QStringLiteral(
+            "INSERT INTO TMAT_MATERIE (iMatId, sMatLDesc) VALUES (1000002, 'Storia')"));
         c->ExecSQL(QStringLiteral("INSERT INTO TYXls_XmlLista VALUES (2, 'ALTRA', 'Altra lista')"));
         c->ExecSQL(QStringLiteral("INSERT INTO TYXar_XmlArchivio (iYXarId, iYXlsId, sYXarCodice, "
                                   "bYXarXmlFile) VALUES (1, 1, 'PROVA', '<a>è</a>')"));
@@ -46,14 +49,21 @@ private slots:
     {
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
-        QTest::newRow("start") << "d = ::CURR_DSTART" << "d = '2008-09-01'";
-        QTest::newRow("end") << "d = ::CURR_DEND" << "d = '2009-08-31'";
-        QTest::newRow("seat") << "iDwgId = ::CURR_DWG" << "iDwgId = 5";
-        QTest::newRow("aggregate") << "iDwgId = ::CURR_AGGREGATE_DWG" << "iDwgId = 3";
-        QTest::newRow("both seats") << "::CURR_DWG,::CURR_AGGREGATE_DWG" << "5,3";
-        QTest::newRow("lower case") << "d = ::curr_dstart" << "d = ::curr_dstart";
-        QTest::newRow("placeholders kept") << "x = :BRGENID AND y = :BRCURRID AND ##WHERE## AND z = :iAnsId"
-                                           << "x = :BRGENID AND y = :BRCURRID AND ##WHERE## AND z = :iAnsId";
+        QTest::newRow("start") << "d = ::CURR_DSTART"
+                               << "d = '2008-09-01'";
+        QTest::newRow("end") << "d = ::CURR_DEND"
+                             << "d = '2009-08-31'";
+        QTest::newRow("seat") << "iDwgId = ::CURR_DWG"
+                              << "iDwgId = 5";
+        QTest::newRow("aggregate") << "iDwgId = ::CURR_AGGREGATE_DWG"
+                                   << "iDwgId = 3";
+        QTest::newRow("both seats") << "::CURR_DWG,::CURR_AGGREGATE_DWG"
+                                    << "5,3";
+        QTest::newRow("lower case") << "d = ::curr_dstart"
+                                    << "d = ::curr_dstart";
+        QTest::newRow("placeholders kept")
+            << "x = :BRGENID AND y = :BRCURRID AND ##WHERE## AND z = :iAnsId"
+            << "x = :BRGENID AND y = :BRCURRID AND ##WHERE## AND z = :iAnsId";
     }
 
     void macros()
@@ -76,7 +86,8 @@ private slots:
         setYear(QVariant());
         SetBrGlobConn(nullptr);
         const int before = EmsSchoolYearLookups();
-        QCOMPARE(ExpandSqlMacros(QStringLiteral("SELECT 1 FROM X")), QStringLiteral("SELECT 1 FROM X"));
+        QCOMPARE(ExpandSqlMacros(QStringLiteral("SELECT 1 FROM X")),
+                 QStringLiteral("SELECT 1 FROM X"));
         QCOMPARE(EmsSchoolYearLookups(), before);
     }
 
@@ -113,7 +124,8 @@ private slots:
     {
         xgvmGlobalVar().SetValues(EmsKey::DwgId, QVariant());
         QCOMPARE(ExpandSqlMacros(QStringLiteral("a = ::CURR_DWG")), QStringLiteral("a = "));
-        QVERIFY_THROWS_EXCEPTION(EBrError, ExpandSqlMacros(QStringLiteral("a = ::CURR_AGGREGATE_DWG")));
+        QVERIFY_THROWS_EXCEPTION(EBrError,
+                                 ExpandSqlMacros(QStringLiteral("a = ::CURR_AGGREGATE_DWG")));
     }
 
     // A stored seat that is not a whole number never reaches the SQL text.
@@ -129,9 +141,11 @@ private slots:
     {
         QFETCH(QVariant, seat);
         xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), seat);
-        auto restore = qScopeGuard([] { xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), 5); });
+        auto restore =
+            qScopeGuard([] { xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), 5); });
         QVERIFY_THROWS_EXCEPTION(EBrError, ExpandSqlMacros(QStringLiteral("a = ::CURR_DWG")));
-        QVERIFY_THROWS_EXCEPTION(EBrError, ExpandSqlMacros(QStringLiteral("a = ::CURR_AGGREGATE_DWG")));
+        QVERIFY_THROWS_EXCEPTION(EBrError,
+                                 ExpandSqlMacros(QStringLiteral("a = ::CURR_AGGREGATE_DWG")));
         xgvmGlobalVar().SetValues(QStringLiteral("BRUP_DwgId"), QStringLiteral(" 7 "));
         QCOMPARE(ExpandSqlMacros(QStringLiteral("a = ::CURR_DWG")), QStringLiteral("a = 7"));
     }
@@ -145,7 +159,8 @@ private slots:
         QVERIFY(!GetSchoolYearDate(0, 3).isValid());
         QCOMPARE(SchoolYearText(2008), QStringLiteral("2008/2009"));
         setYear(QVariant());
-        QVERIFY_THROWS_EXCEPTION(EBrInternalError, GetSchoolYearValue(39)); // also for an explicit id
+        QVERIFY_THROWS_EXCEPTION(EBrInternalError,
+                                 GetSchoolYearValue(39)); // also for an explicit id
     }
 
     void schoolYearParam_data()
@@ -176,8 +191,9 @@ private slots:
         QCOMPARE(dialogs, set ? 0 : 1);
         if (!set) {
             QCOMPARE(d->Messages.size(), 1);
-            QCOMPARE(d->Messages.at(0).Text,
-                     QStringLiteral("E' necessario impostare l'anno scolastico e la sede di lavoro."));
+            QCOMPARE(
+                d->Messages.at(0).Text,
+                QStringLiteral("E' necessario impostare l'anno scolastico e la sede di lavoro."));
             QCOMPARE(d->Messages.at(0).Kind, mtWarning);
             QCOMPARE(d->Messages.at(0).Buttons, TMsgDlgButtons(mbOK));
         }
@@ -192,12 +208,16 @@ private slots:
         l.Add(QStringLiteral("vecchio"), 1);
         TBrParams p;
         p.CreateParam(QStringLiteral("DA"))->SetAsInteger(1000001);
-        LoadIdDescList(l, QStringLiteral("SELECT iMatId, sMatLDesc FROM TMAT_MATERIE WHERE iMatId >= :DA "
-                                         "ORDER BY iMatId"), &p);
+        LoadIdDescList(
+            l,
+            QStringLiteral("SELECT iMatId, sMatLDesc FROM TMAT_MATERIE WHERE iMatId >= :DA "
+                           "ORDER BY iMatId"),
+            &p);
         QCOMPARE(l.Count(), 2);
         QCOMPARE(l.Strings(1), QStringLiteral("Storia"));
         QCOMPARE(l.Objects(1).toInt(), 1000002);
-        LoadIdDescList(l, QStringLiteral("SELECT iMatId, sMatLDesc FROM TMAT_MATERIE WHERE iMatId < 0"));
+        LoadIdDescList(
+            l, QStringLiteral("SELECT iMatId, sMatLDesc FROM TMAT_MATERIE WHERE iMatId < 0"));
         QCOMPARE(l.Count(), 0);
     }
 

@@ -16,7 +16,6 @@
 #include <QTest>
 #include <QWidget>
 
-
 namespace ExamTest {
 
 // Replaces the text of an edit as the user does (select all, then type or delete).
@@ -90,8 +89,8 @@ public:
             Windows.last().Maximum = w->Maximum();
             Windows.last().Operation = w->Operazione();
             if (!PictureName.isEmpty())
-                EmsTest::Picture(w, PictureName + QLatin1Char('-') + QString::number(Windows.size()),
-                                 false);
+                EmsTest::Picture(
+                    w, PictureName + QLatin1Char('-') + QString::number(Windows.size()), false);
         }
         return false;
     }

@@ -33,14 +33,18 @@ class tst_EmsFCand : public QObject
 
     int candidatesOfSeat(int seat)
     {
-        return Int(c.get(), QStringLiteral(
-            "SELECT COUNT(*) FROM TCan_Candidati CAN INNER JOIN TSit_Situazioni SIT ON SIT.iSitId = CAN.iSitId "
-            "INNER JOIN TClsPst CP ON CP.iClsPstId = SIT.iClsPstId INNER JOIN VCLS_CLASSI V ON V.iClsId = CP.iClsId "
-            "WHERE V.iDwgId = :s AND CAN.dStart = '2026-09-01'"), {{QStringLiteral("s"), seat}});
+        return Int(c.get(),
+                   QStringLiteral("SELECT COUNT(*) FROM TCan_Candidati CAN INNER JOIN "
+                                  "TSit_Situazioni SIT ON SIT.iSitId = CAN.iSitId "
+                                  "INNER JOIN TClsPst CP ON CP.iClsPstId = SIT.iClsPstId INNER "
+                                  "JOIN VCLS_CLASSI V ON V.iClsId = CP.iClsId "
+                                  "WHERE V.iDwgId = :s AND CAN.dStart = '2026-09-01'"),
+                   {{QStringLiteral("s"), seat}});
     }
     std::unique_ptr<TfmEmsCand> open()
     {
-        std::unique_ptr<TfmEmsCand> w(qobject_cast<TfmEmsCand *>(TBrClassRegistry::Create(QStringLiteral("TfmEmsCand"))));
+        std::unique_ptr<TfmEmsCand> w(
+            qobject_cast<TfmEmsCand *>(TBrClassRegistry::Create(QStringLiteral("TfmEmsCand"))));
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         w->show();
         return w;
@@ -52,7 +56,8 @@ class tst_EmsFCand : public QObject
         q->First();
         while (!q->Eof()) {
             const int id = q->FieldByName(QStringLiteral("iCanId"))->AsInteger();
-            if (q->FieldByName(QStringLiteral("lCanProvaDiff"))->AsInteger() == (diff ? 1 : 0) && Score(c.get(), id, 7) > 0)
+            if (q->FieldByName(QStringLiteral("lCanProvaDiff"))->AsInteger() == (diff ? 1 : 0) &&
+                Score(c.get(), id, 7) > 0)
                 return true;
             q->Next();
             if (q->Eof())
@@ -80,8 +85,9 @@ private slots:
 
     void registry()
     {
-        for (const char *name : {"TfmEmsCand", "TfmEmsCurricoli", "TfmEmsCloneCurricoli", "TfrEmsCandList",
-                                 "TfrEmsPunteggi", "TfrEmsCurricoli", "TfrEmsCurMaterie"})
+        for (const char *name :
+             {"TfmEmsCand", "TfmEmsCurricoli", "TfmEmsCloneCurricoli", "TfrEmsCandList",
+              "TfrEmsPunteggi", "TfrEmsCurricoli", "TfrEmsCurMaterie"})
             QVERIFY2(TBrClassRegistry::Contains(QLatin1String(name)), name);
     }
 
@@ -105,7 +111,8 @@ private slots:
         QCOMPARE(f->grFrame->Columns().Count(), 6);
         QCOMPARE(f->grFrame->Columns().Items(1)->Title, QStringLiteral("Cognome e Nome"));
         QCOMPARE(f->grFrame->ColsIndex().Count(), 5);
-        QCOMPARE(f->grFrame->ColsIndex().Items(2)->AscFields, QStringLiteral("sClsDesc;sAnaCognomeNomeIdx"));
+        QCOMPARE(f->grFrame->ColsIndex().Items(2)->AscFields,
+                 QStringLiteral("sClsDesc;sAnaCognomeNomeIdx"));
         QVERIFY(!f->frEmsPunteggiCand->xdeiTotale->OnValidate);
         f->xqcCand->FetchAll();
         QCOMPARE(f->xqcCand->RecordCount(), candidatesOfSeat(1));
@@ -128,13 +135,16 @@ private slots:
             QCOMPARE(s->ParamByName(QStringLiteral("ICANID"))->AsInteger(), canId);
             QCOMPARE(s->FieldByName(QStringLiteral("iCanId"))->AsInteger(), canId);
             const int curId = q->FieldByName(QStringLiteral("iCurId"))->AsInteger();
-            QCOMPARE(m->RecordCount(), Int(c.get(), QStringLiteral("SELECT COUNT(*) FROM TCurMat WHERE iCurId = :c"),
-                                           {{QStringLiteral("c"), curId}}));
-            QCOMPARE(f->frEmsPunteggiCand->lbCredtot->text(), s->FieldByName(QStringLiteral("iTotCredito"))->AsString());
+            QCOMPARE(m->RecordCount(),
+                     Int(c.get(), QStringLiteral("SELECT COUNT(*) FROM TCurMat WHERE iCurId = :c"),
+                         {{QStringLiteral("c"), curId}}));
+            QCOMPARE(f->frEmsPunteggiCand->lbCredtot->text(),
+                     s->FieldByName(QStringLiteral("iTotCredito"))->AsString());
             QCOMPARE(f->frEmsPunteggiCand->lb1sMax->text(), QStringLiteral("/ 20"));
             QCOMPARE(f->frEmsPunteggiCand->lbCollMax->text(), QStringLiteral("/ 20"));
             QCOMPARE(f->frEmsPunteggiCand->lbAggMax->text(), QStringLiteral("/ 5"));
-            QCOMPARE(f->xedNomeCogn->text(), q->FieldByName(QStringLiteral("sAnaNomeCogn"))->AsString());
+            QCOMPARE(f->xedNomeCogn->text(),
+                     q->FieldByName(QStringLiteral("sAnaNomeCogn"))->AsString());
             q->Next();
         }
         // Editing a field does not reload the details.
@@ -158,11 +168,26 @@ private slots:
         QTest::addColumn<QString>("first"); // empty: hidden
         QTest::addColumn<QString>("third");
         QTest::addColumn<QString>("interview");
-        QTest::newRow("48") << 48 << "/ 25" << "/ 15" << "/ 15" << "/ 35";
-        QTest::newRow("49") << 49 << "/ 40" << "/ 20" << "" << "/ 20";
-        QTest::newRow("50") << 50 << "/ 60" << "" << "" << "/ 40";
-        QTest::newRow("51") << 51 << "/ 60" << "" << "" << "/ 40";
-        QTest::newRow("52") << 52 << "/ 40" << "/ 20" << "" << "/ 20";
+        QTest::newRow("48") << 48 << "/ 25"
+                            << "/ 15"
+                            << "/ 15"
+                            << "/ 35";
+        QTest::newRow("49") << 49 << "/ 40"
+                            << "/ 20"
+                            << ""
+                            << "/ 20";
+        QTest::newRow("50") << 50 << "/ 60"
+                            << ""
+                            << ""
+                            << "/ 40";
+        QTest::newRow("51") << 51 << "/ 60"
+                            << ""
+                            << ""
+                            << "/ 40";
+        QTest::newRow("52") << 52 << "/ 40"
+                            << "/ 20"
+                            << ""
+                            << "/ 20";
     }
 
     void maximaLabelsByYear()
@@ -205,17 +230,25 @@ private slots:
         int diffCandidate = 0;
         if (diff) {
             // Give one candidate of the seat a differentiated test with a final score of its own.
-            const int id = Int(c.get(), QStringLiteral(
-                "SELECT FIRST 1 CAN.iCanId FROM TCan_Candidati CAN INNER JOIN TCvt_Voti V ON V.iCanId = CAN.iCanId "
-                "AND V.iTvtId = 7 AND V.iCvtVoto > 0 INNER JOIN TSit_Situazioni SIT ON SIT.iSitId = CAN.iSitId "
-                "INNER JOIN TClsPst CP ON CP.iClsPstId = SIT.iClsPstId INNER JOIN VCLS_CLASSI VC ON VC.iClsId = CP.iClsId "
-                "WHERE VC.iDwgId = 1 AND CAN.dStart = '2026-09-01' ORDER BY CAN.iCanId DESC"));
-            c->ExecSQL(QStringLiteral("UPDATE TCan_Candidati SET lCanProvaDiff = 1 WHERE iCanId = :c"), {{QStringLiteral("c"), id}});
+            const int id = Int(
+                c.get(),
+                QStringLiteral(
+                    "SELECT FIRST 1 CAN.iCanId FROM TCan_Candidati CAN INNER JOIN TCvt_Voti V ON "
+                    "V.iCanId = CAN.iCanId "
+                    "AND V.iTvtId = 7 AND V.iCvtVoto > 0 INNER JOIN TSit_Situazioni SIT ON "
+                    "SIT.iSitId = CAN.iSitId "
+                    "INNER JOIN TClsPst CP ON CP.iClsPstId = SIT.iClsPstId INNER JOIN VCLS_CLASSI "
+                    "VC ON VC.iClsId = CP.iClsId "
+                    "WHERE VC.iDwgId = 1 AND CAN.dStart = '2026-09-01' ORDER BY CAN.iCanId DESC"));
+            c->ExecSQL(
+                QStringLiteral("UPDATE TCan_Candidati SET lCanProvaDiff = 1 WHERE iCanId = :c"),
+                {{QStringLiteral("c"), id}});
             diffCandidate = id;
         }
         // The candidate made differentiated goes back to what it was, whatever the checks say.
-        const auto restore = EmsTest::KeepRows(c.get(), QStringLiteral("TCan_Candidati"), QStringLiteral("iCanId"),
-                              QStringLiteral("iCanId = :v"), {{QStringLiteral("v"), diffCandidate}});
+        const auto restore = EmsTest::KeepRows(
+            c.get(), QStringLiteral("TCan_Candidati"), QStringLiteral("iCanId"),
+            QStringLiteral("iCanId = :v"), {{QStringLiteral("v"), diffCandidate}});
         auto w = open();
         TfrEmsCandList *f = w->frEmsCandListCand;
         TBrQueryCollection *q = f->xqcCand;
@@ -224,7 +257,8 @@ private slots:
         const int canId = q->FieldByName(QStringLiteral("iCanId"))->AsInteger();
         const int finalScore = Score(c.get(), canId, 7);
         QVERIFY(finalScore > 0);
-        QTest::mouseClick(f->grFrame->viewport(), Qt::LeftButton, {}, QPoint(5, 5)); // harmless click on the grid
+        QTest::mouseClick(f->grFrame->viewport(), Qt::LeftButton, {},
+                          QPoint(5, 5)); // harmless click on the grid
         q->Locate(QStringLiteral("iCanId"), canId);
         QVERIFY(f->xacEdit->Execute());
         QCOMPARE(f->pcMain->currentWidget(), f->tsDetail);
@@ -236,15 +270,23 @@ private slots:
         Type(f->BrDBEdit1, QStringLiteral("ii")); // the demo's "LS" is not a test type
         QVERIFY2(f->xacPost->Execute(), qPrintable(dlg->Texts().join(QLatin1Char('|'))));
         QVERIFY2(dlg->Messages.isEmpty(), qPrintable(dlg->LastText()));
-        QCOMPARE(c->SelectValue(QStringLiteral("SELECT sCanTitTes || '|' || sCanNrDoc || '|' || sCanPresenza FROM TCan_Candidati WHERE iCanId = :c"),
-                                {{QStringLiteral("c"), canId}}).toString(),
-                 QStringLiteral("IL TEMPO E LA MEMORIA|AX123|G"));
-        QCOMPARE(c->SelectValue(QStringLiteral("SELECT sCanTpLic FROM TCan_Candidati WHERE iCanId = :c"),
-                                {{QStringLiteral("c"), canId}}).toString(), QStringLiteral("II"));
+        QCOMPARE(
+            c->SelectValue(QStringLiteral("SELECT sCanTitTes || '|' || sCanNrDoc || '|' || "
+                                          "sCanPresenza FROM TCan_Candidati WHERE iCanId = :c"),
+                           {{QStringLiteral("c"), canId}})
+                .toString(),
+            QStringLiteral("IL TEMPO E LA MEMORIA|AX123|G"));
+        QCOMPARE(
+            c->SelectValue(QStringLiteral("SELECT sCanTpLic FROM TCan_Candidati WHERE iCanId = :c"),
+                           {{QStringLiteral("c"), canId}})
+                .toString(),
+            QStringLiteral("II"));
         QCOMPARE(Score(c.get(), canId, 7), diff ? finalScore : 0);
         QCOMPARE(q->FieldByName(QStringLiteral("iCanId"))->AsInteger(), canId);
         // The scores were read again; the total shown is the sum, or the differentiated total.
-        QCOMPARE(f->frEmsPunteggiCand->xqcPunteggi->FieldByName(QStringLiteral("Totale"))->AsInteger(), diff ? finalScore : 0);
+        QCOMPARE(
+            f->frEmsPunteggiCand->xqcPunteggi->FieldByName(QStringLiteral("Totale"))->AsInteger(),
+            diff ? finalScore : 0);
         if (diff)
             QCOMPARE(f->frEmsPunteggiCand->xdeiTotale->text().toInt(), finalScore);
     }
@@ -270,7 +312,10 @@ private slots:
         const int other = q->FieldByName(QStringLiteral("iCanId"))->AsInteger();
         Type(p->xdeiPuntColl, QStringLiteral("21"));
         q->Next();
-        QCOMPARE(dlg->LastText(), QStringLiteral("Impossibile salvare: Punteggio colloquio maggiore del massimo consentito(20)"));
+        QCOMPARE(
+            dlg->LastText(),
+            QStringLiteral(
+                "Impossibile salvare: Punteggio colloquio maggiore del massimo consentito(20)"));
         QCOMPARE(q->FieldByName(QStringLiteral("iCanId"))->AsInteger(), other);
         QCOMPARE(p->xqcPunteggi->State(), dsEdit);
         p->xqcPunteggi->Cancel();
@@ -308,7 +353,10 @@ private slots:
         // Scores the checks refuse stay in editing on the same candidate, with the message.
         Type(p->xdeiPuntColl, QStringLiteral("21"));
         QVERIFY(f->xacRefresh->Execute());
-        QCOMPARE(dlg->LastText(), QStringLiteral("Impossibile salvare: Punteggio colloquio maggiore del massimo consentito(20)"));
+        QCOMPARE(
+            dlg->LastText(),
+            QStringLiteral(
+                "Impossibile salvare: Punteggio colloquio maggiore del massimo consentito(20)"));
         QCOMPARE(s->State(), dsEdit);
         QCOMPARE(p->xdeiPuntColl->text(), QStringLiteral("21"));
         QCOMPARE(Score(c.get(), canId, 5), 12);
@@ -320,8 +368,10 @@ private slots:
         QCOMPARE(q->State(), dsEdit);
         QVERIFY(f->xacCancel->Execute());
         QCOMPARE(Score(c.get(), canId, 5), 11);
-        QVERIFY(c->SelectValue(QStringLiteral("SELECT sCanNrDoc FROM TCan_Candidati WHERE iCanId = :c"),
-                               {{QStringLiteral("c"), canId}}).toString() != QStringLiteral("CANC1"));
+        QVERIFY(
+            c->SelectValue(QStringLiteral("SELECT sCanNrDoc FROM TCan_Candidati WHERE iCanId = :c"),
+                           {{QStringLiteral("c"), canId}})
+                .toString() != QStringLiteral("CANC1"));
     }
 
     void closingLeavesTheSubjectsClosed()
@@ -381,7 +431,8 @@ private slots:
         }
         QVERIFY(letters.contains(QStringLiteral("I")));
         for (const QString &l : std::as_const(letters))
-            QVERIFY2(QStringList({"E", "I", "N"}).contains(l), qPrintable(QLatin1Char('"') + l + QLatin1Char('"')));
+            QVERIFY2(QStringList({"E", "I", "N"}).contains(l),
+                     qPrintable(QLatin1Char('"') + l + QLatin1Char('"')));
         q->First();
         const int canId = q->FieldByName(QStringLiteral("iCanId"))->AsInteger();
         const int cst = q->FieldByName(QStringLiteral("iCstId"))->AsInteger();
@@ -390,18 +441,24 @@ private slots:
             c->ExecSQL(QStringLiteral("UPDATE TCan_Candidati SET iCstId = :s WHERE iCanId = :c"),
                        {{QStringLiteral("s"), cst}, {QStringLiteral("c"), canId}});
         });
-        const QString letter = c->SelectValue(QStringLiteral(
-            "SELECT SCSTSDESC FROM TCST_CANDSTATUS WHERE ICSTID = :s"), {{QStringLiteral("s"), other}}).toString();
+        const QString letter =
+            c->SelectValue(
+                 QStringLiteral("SELECT SCSTSDESC FROM TCST_CANDSTATUS WHERE ICSTID = :s"),
+                 {{QStringLiteral("s"), other}})
+                .toString();
         auto *pos = w->findChild<TBrDBLookupEdit *>(QStringLiteral("xelPos"));
         QVERIFY(pos);
         q->Edit();
         QVERIFY(pos->SetKeyValue(other));
         q->Post();
         QCOMPARE(Int(c.get(), QStringLiteral("SELECT iCstId FROM TCan_Candidati WHERE iCanId = :c"),
-                     {{QStringLiteral("c"), canId}}), other);
+                     {{QStringLiteral("c"), canId}}),
+                 other);
         QTRY_COMPARE(q->FieldByName(QStringLiteral("sCstSDesc"))->AsString(), letter);
         QCOMPARE(q->FieldByName(QStringLiteral("iCanId"))->AsInteger(), canId);
-        QCOMPARE(f->grFrame->Model()->data(f->grFrame->Model()->index(q->RecNo() - 1, 0)).toString(), letter);
+        QCOMPARE(
+            f->grFrame->Model()->data(f->grFrame->Model()->index(q->RecNo() - 1, 0)).toString(),
+            letter);
     }
 
     void lookupsAndTheSimpleTableDialog_data()
@@ -410,12 +467,19 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<int>("width");
         QTest::addColumn<QString>("dialog");
-        QTest::newRow("curricolo") << "xelCur" << "Curricolo" << 400 << "";
-        QTest::newRow("presentazione") << "xelPres" << "Presentazione" << 400 << "Tabella: Presentazione candidato";
-        QTest::newRow("materia") << "xelMat" << "Materia" << 400 << "";
-        QTest::newRow("posizione") << "xelPos" << "Posizione" << 200 << "";
-        QTest::newRow("documento") << "xelDoc" << "Documento" << 400 << "Tabella: Documenti";
-        QTest::newRow("handicap") << "xelSha" << "Descrizione" << 400 << "Tabella: Situazione handicap";
+        QTest::newRow("curricolo") << "xelCur"
+                                   << "Curricolo" << 400 << "";
+        QTest::newRow("presentazione")
+            << "xelPres"
+            << "Presentazione" << 400 << "Tabella: Presentazione candidato";
+        QTest::newRow("materia") << "xelMat"
+                                 << "Materia" << 400 << "";
+        QTest::newRow("posizione") << "xelPos"
+                                   << "Posizione" << 200 << "";
+        QTest::newRow("documento") << "xelDoc"
+                                   << "Documento" << 400 << "Tabella: Documenti";
+        QTest::newRow("handicap") << "xelSha"
+                                  << "Descrizione" << 400 << "Tabella: Situazione handicap";
     }
 
     void lookupsAndTheSimpleTableDialog()
@@ -452,9 +516,12 @@ private slots:
         auto w = open();
         TBrDBLookupEdit *l = w->frEmsCandListCand->xelMat;
         QVERIFY(l->ListSQL().contains(QStringLiteral("dDelete IS NULL")));
-        const int deleted = Int(c.get(), QStringLiteral("SELECT MIN(iMatId) FROM TMat_Materie WHERE iMatId >= 1000000"));
+        const int deleted =
+            Int(c.get(),
+                QStringLiteral("SELECT MIN(iMatId) FROM TMat_Materie WHERE iMatId >= 1000000"));
         const auto restore = ExamTest::Change(
-            c.get(), QStringLiteral("UPDATE TMat_Materie SET dDelete = '2020-01-01' WHERE iMatId = :m"),
+            c.get(),
+            QStringLiteral("UPDATE TMat_Materie SET dDelete = '2020-01-01' WHERE iMatId = :m"),
             QStringLiteral("UPDATE TMat_Materie SET dDelete = NULL WHERE iMatId = :m"),
             {{QStringLiteral("m"), deleted}});
         std::unique_ptr<TfmBrSearch> form(l->CreateSearchForm());
@@ -468,14 +535,21 @@ private slots:
     {
         auto w = open();
         TfrEmsCandList *f = w->frEmsCandListCand;
-        const int other = Int(c.get(), QStringLiteral("SELECT FIRST 1 iCurId FROM TCur_Curricoli WHERE dStart = '2026-09-01' "
-                                                      "AND iCurId <> :c ORDER BY iCurId"),
-                              {{QStringLiteral("c"), f->xqcCand->FieldByName(QStringLiteral("iCurId"))->AsInteger()}});
+        const int other = Int(
+            c.get(),
+            QStringLiteral("SELECT FIRST 1 iCurId FROM TCur_Curricoli WHERE dStart = '2026-09-01' "
+                           "AND iCurId <> :c ORDER BY iCurId"),
+            {{QStringLiteral("c"),
+              f->xqcCand->FieldByName(QStringLiteral("iCurId"))->AsInteger()}});
         QVERIFY(f->xelCur->SetKeyValue(other));
         QCOMPARE(f->frEmsCurMaterieCand->xqcCurMat->RecordCount(),
-                 Int(c.get(), QStringLiteral("SELECT COUNT(*) FROM TCurMat WHERE iCurId = :c"), {{QStringLiteral("c"), other}}));
+                 Int(c.get(), QStringLiteral("SELECT COUNT(*) FROM TCurMat WHERE iCurId = :c"),
+                     {{QStringLiteral("c"), other}}));
         QCOMPARE(f->xmeCurCaratt->toPlainText(),
-                 c->SelectValue(QStringLiteral("SELECT bCurCaratt FROM TCur_Curricoli WHERE iCurId = :c"), {{QStringLiteral("c"), other}}).toString());
+                 c->SelectValue(
+                      QStringLiteral("SELECT bCurCaratt FROM TCur_Curricoli WHERE iCurId = :c"),
+                      {{QStringLiteral("c"), other}})
+                     .toString());
         QVERIFY(f->xelCur->SetKeyValue(QVariant()));
         QVERIFY(f->frEmsCurMaterieCand->xqcCurMat->IsEmpty());
         f->xacCancel->Execute();
@@ -487,8 +561,10 @@ private slots:
         auto w = open();
         TfrEmsCandList *f = w->frEmsCandListCand;
         QVERIFY(f->xqcCand->Active() && f->xqcCand->IsEmpty());
-        QVERIFY(f->frEmsCurMaterieCand->xqcCurMat->Active() && f->frEmsCurMaterieCand->xqcCurMat->IsEmpty());
-        QVERIFY(f->frEmsPunteggiCand->xqcPunteggi->Active() && f->frEmsPunteggiCand->xqcPunteggi->IsEmpty());
+        QVERIFY(f->frEmsCurMaterieCand->xqcCurMat->Active() &&
+                f->frEmsCurMaterieCand->xqcCurMat->IsEmpty());
+        QVERIFY(f->frEmsPunteggiCand->xqcPunteggi->Active() &&
+                f->frEmsPunteggiCand->xqcPunteggi->IsEmpty());
         QCOMPARE(f->frEmsPunteggiCand->lb1sMax->text(), QStringLiteral("/ "));
         QCOMPARE(f->frEmsPunteggiCand->lbAggMax->text(), QStringLiteral("/ "));
     }

@@ -33,10 +33,7 @@ private slots:
         dlg = TBrScriptedDialogs::Install();
     }
 
-    void init()
-    {
-        EmsTest::ClearDialogs(dlg);
-    }
+    void init() { EmsTest::ClearDialogs(dlg); }
 
     void cleanup() { BrSetModalHook(nullptr); }
 
@@ -117,8 +114,12 @@ private slots:
         QVERIFY(n >= 2);
         QCOMPARE(curricula(QStringLiteral("2015-09-01")), 0);
         // One of them is already in the target year.
-        const int first = w.frEmsCurricoliCurricoli->xqcCurricoli->FieldByName(QStringLiteral("iCurId"))->AsInteger();
-        const QString firstDesc = w.frEmsCurricoliCurricoli->xqcCurricoli->FieldByName(QStringLiteral("sCurDesc"))->AsString();
+        const int first =
+            w.frEmsCurricoliCurricoli->xqcCurricoli->FieldByName(QStringLiteral("iCurId"))
+                ->AsInteger();
+        const QString firstDesc =
+            w.frEmsCurricoliCurricoli->xqcCurricoli->FieldByName(QStringLiteral("sCurDesc"))
+                ->AsString();
         QVERIFY(c->StartTransaction());
         QVERIFY(EmsExecCloneCurr(first, 46) >= 1000000);
         c->Commit();
@@ -143,8 +144,9 @@ private slots:
         QTest::mouseClick(w.obAnniCurClone, Qt::LeftButton);
         QCOMPARE(runs, 1);
         QCOMPARE(curricula(QStringLiteral("2015-09-01")), n);
-        QCOMPARE(dlg->LastText(), QStringLiteral("Curricoli non duplicati perchè già presenti: \r\n\r\n") + firstDesc
-                                      + QStringLiteral("\r\n"));
+        QCOMPARE(dlg->LastText(),
+                 QStringLiteral("Curricoli non duplicati perchè già presenti: \r\n\r\n") +
+                     firstDesc + QStringLiteral("\r\n"));
         // The window shows the target year.
         QCOMPARE(w.GetSelectedAnsId(), 46);
         w.frEmsCurricoliCurricoli->xqcCurricoli->FetchAll();
@@ -163,7 +165,8 @@ private slots:
             if (wz->NonDuplicati().count(QStringLiteral("\r\n")) != n)
                 return -4;
             dlg->Answers << mrYes << mrOk;
-            QTest::mouseClick(wz->buOk, Qt::LeftButton); // (closed already: a second run is not made)
+            QTest::mouseClick(wz->buOk,
+                              Qt::LeftButton); // (closed already: a second run is not made)
             return wz->result();
         });
         QTest::mouseClick(w.obAnniCurClone, Qt::LeftButton);
@@ -179,10 +182,14 @@ private slots:
         const int n = curricula(QStringLiteral("2026-09-01"));
         QCOMPARE(curricula(QStringLiteral("2016-09-01")), 0);
         // The copy of one curriculum fails in the database.
-        const QString failing = w.frEmsCurricoliCurricoli->xqcCurricoli->FieldByName(QStringLiteral("sCurDesc"))->AsString();
+        const QString failing =
+            w.frEmsCurricoliCurricoli->xqcCurricoli->FieldByName(QStringLiteral("sCurDesc"))
+                ->AsString();
         c->ExecSQL(QStringLiteral("CREATE EXCEPTION EXAM_TEST_FAIL 'copia rifiutata'"));
-        c->ExecSQL(QStringLiteral("CREATE TRIGGER EXAM_TEST_CUR FOR TCur_Curricoli BEFORE INSERT AS BEGIN "
-                                  "IF (NEW.sCurDesc = '%1') THEN EXCEPTION EXAM_TEST_FAIL; END").arg(failing));
+        c->ExecSQL(
+            QStringLiteral("CREATE TRIGGER EXAM_TEST_CUR FOR TCur_Curricoli BEFORE INSERT AS BEGIN "
+                           "IF (NEW.sCurDesc = '%1') THEN EXCEPTION EXAM_TEST_FAIL; END")
+                .arg(failing));
         QString shown;
         bool stayed = false;
         BrSetModalHook([&](QDialog *d) {
@@ -199,7 +206,9 @@ private slots:
         });
         QTest::mouseClick(w.obAnniCurClone, Qt::LeftButton);
         QVERIFY(stayed);
-        QVERIFY2(shown.startsWith(QStringLiteral("Attenzione: 1 curricoli non sono stati duplicati")), qPrintable(shown));
+        QVERIFY2(
+            shown.startsWith(QStringLiteral("Attenzione: 1 curricoli non sono stati duplicati")),
+            qPrintable(shown));
         QVERIFY(shown.contains(failing));
         QCOMPARE(curricula(QStringLiteral("2016-09-01")), n - 1); // the others are committed
         QVERIFY(!c->InTransaction());

@@ -92,22 +92,54 @@ private slots:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message"); // empty: accepted
-        QTest::newRow("presenza p") << "xedPresenza" << "p" << "";
-        QTest::newRow("presenza G") << "xedPresenza" << "G" << "";
-        QTest::newRow("presenza I") << "xedPresenza" << "I" << "";
-        QTest::newRow("presenza X") << "xedPresenza" << "X" << "Codice presenza";
-        QTest::newRow("presenza vuota") << "xedPresenza" << "" << "Codice presenza";
-        QTest::newRow("mese vuoto") << "xdeMeseEsame" << "" << "";
-        QTest::newRow("mese 6") << "xdeMeseEsame" << "6" << "";
-        QTest::newRow("mese 9") << "xdeMeseEsame" << "9" << "";
-        QTest::newRow("mese 5") << "xdeMeseEsame" << "5" << "Mese sessione d'esame non comprenso tra 6 e 9";
-        QTest::newRow("mese 10") << "xdeMeseEsame" << "10" << "Mese sessione d'esame non comprenso tra 6 e 9";
-        QTest::newRow("mese giugno") << "xdeMeseEsame" << "gi" << "Mese sessione d'esame non valido";
-        QTest::newRow("mese -1") << "xdeMeseEsame" << "-1" << "Mese sessione d'esame non valido";
-        QTest::newRow("tipo vuoto") << "BrDBEdit1" << "" << "";
-        QTest::newRow("tipo ii") << "BrDBEdit1" << "ii" << "";
-        QTest::newRow("tipo T") << "BrDBEdit1" << "T" << "";
-        QTest::newRow("tipo III") << "BrDBEdit1" << "III" << "Tipo prova di Liceo Scientifico: valore non ammesso";
+        QTest::newRow("presenza p") << "xedPresenza"
+                                    << "p"
+                                    << "";
+        QTest::newRow("presenza G") << "xedPresenza"
+                                    << "G"
+                                    << "";
+        QTest::newRow("presenza I") << "xedPresenza"
+                                    << "I"
+                                    << "";
+        QTest::newRow("presenza X") << "xedPresenza"
+                                    << "X"
+                                    << "Codice presenza";
+        QTest::newRow("presenza vuota") << "xedPresenza"
+                                        << ""
+                                        << "Codice presenza";
+        QTest::newRow("mese vuoto") << "xdeMeseEsame"
+                                    << ""
+                                    << "";
+        QTest::newRow("mese 6") << "xdeMeseEsame"
+                                << "6"
+                                << "";
+        QTest::newRow("mese 9") << "xdeMeseEsame"
+                                << "9"
+                                << "";
+        QTest::newRow("mese 5") << "xdeMeseEsame"
+                                << "5"
+                                << "Mese sessione d'esame non comprenso tra 6 e 9";
+        QTest::newRow("mese 10") << "xdeMeseEsame"
+                                 << "10"
+                                 << "Mese sessione d'esame non comprenso tra 6 e 9";
+        QTest::newRow("mese giugno") << "xdeMeseEsame"
+                                     << "gi"
+                                     << "Mese sessione d'esame non valido";
+        QTest::newRow("mese -1") << "xdeMeseEsame"
+                                 << "-1"
+                                 << "Mese sessione d'esame non valido";
+        QTest::newRow("tipo vuoto") << "BrDBEdit1"
+                                    << ""
+                                    << "";
+        QTest::newRow("tipo ii") << "BrDBEdit1"
+                                 << "ii"
+                                 << "";
+        QTest::newRow("tipo T") << "BrDBEdit1"
+                                << "T"
+                                << "";
+        QTest::newRow("tipo III") << "BrDBEdit1"
+                                  << "III"
+                                  << "Tipo prova di Liceo Scientifico: valore non ammesso";
     }
 
     void fieldRules()
@@ -130,9 +162,12 @@ private slots:
             QVERIFY2(dlg->Messages.isEmpty(), qPrintable(dlg->LastText()));
             QCOMPARE(f->xqcCand->State(), dsBrowse);
             const QString column = e->DataField();
-            QCOMPARE(c->SelectValue(QStringLiteral("SELECT %1 FROM TCan_Candidati WHERE iCanId = :c").arg(column),
-                                    {{QStringLiteral("c"), canId}}).toString(),
-                     typed.toUpper());
+            QCOMPARE(
+                c->SelectValue(
+                     QStringLiteral("SELECT %1 FROM TCan_Candidati WHERE iCanId = :c").arg(column),
+                     {{QStringLiteral("c"), canId}})
+                    .toString(),
+                typed.toUpper());
         } else {
             QCOMPARE(dlg->LastText(), message);
             QCOMPARE(f->xqcCand->State(), dsEdit);
@@ -170,8 +205,12 @@ private slots:
                 f.xed2p2qValidate(e, valid, msg);
             QCOMPARE(valid, accepted);
             if (!accepted)
-                QCOMPARE(msg, e == f.xed2p1q ? QStringLiteral("2° prova scritta, 1° quesito scelto non compreso tra 1 e 4")
-                                             : QStringLiteral("2° prova scritta, 2° quesito scelto non compreso tra 1 e 4"));
+                QCOMPARE(msg,
+                         e == f.xed2p1q
+                             ? QStringLiteral(
+                                   "2° prova scritta, 1° quesito scelto non compreso tra 1 e 4")
+                             : QStringLiteral(
+                                   "2° prova scritta, 2° quesito scelto non compreso tra 1 e 4"));
         }
     }
 
@@ -182,17 +221,24 @@ private slots:
         auto w = open();
         TfrEmsCandList *f = w->frEmsCandListCand;
         QVERIFY(!f->xqcCand->IsEmpty());
-        const int english = ExamTest::Int(c.get(), QStringLiteral("SELECT FIRST 1 iMatId FROM TMat_Materie WHERE SMATLINGUASTRA > '' AND dDelete IS NULL"));
+        const int english =
+            ExamTest::Int(c.get(), QStringLiteral("SELECT FIRST 1 iMatId FROM TMat_Materie WHERE "
+                                                  "SMATLINGUASTRA > '' AND dDelete IS NULL"));
         QVERIFY(english > 0);
-        const QString code = c->SelectValue(QStringLiteral("SELECT SMATLINGUASTRA FROM TMat_Materie WHERE iMatId = :m"),
-                                            {{QStringLiteral("m"), english}}).toString();
+        const QString code =
+            c->SelectValue(
+                 QStringLiteral("SELECT SMATLINGUASTRA FROM TMat_Materie WHERE iMatId = :m"),
+                 {{QStringLiteral("m"), english}})
+                .toString();
         f->ShowDetail();
         Type(f->xedPresenza, QStringLiteral("P"));
         QVERIFY(f->xelMat->SetKeyValue(english));
         QCOMPARE(f->xel2lingstra->text(), code);
         Type(f->xelprova2tipo, QStringLiteral("ORD"));
         f->xacPost->Execute();
-        QCOMPARE(dlg->LastText(), QStringLiteral("Incongruenza : nella 2a prova sono valorizzati sia \r\nil tipo prova matematica che il codice lingua straniera"));
+        QCOMPARE(dlg->LastText(),
+                 QStringLiteral("Incongruenza : nella 2a prova sono valorizzati sia \r\nil tipo "
+                                "prova matematica che il codice lingua straniera"));
         // Clearing the subject clears the code; the post goes through.
         QVERIFY(f->xelMat->SetKeyValue(QVariant()));
         QCOMPARE(f->xel2lingstra->text(), QString());
@@ -200,8 +246,14 @@ private slots:
         QVERIFY(f->xacPost->Execute());
         QVERIFY2(dlg->Messages.isEmpty(), qPrintable(dlg->LastText()));
         const int canId = f->xqcCand->FieldByName(QStringLiteral("iCanId"))->AsInteger();
-        QVERIFY(c->SelectValue(QStringLiteral("SELECT sCanLingStra FROM TCan_Candidati WHERE iCanId = :c"), {{QStringLiteral("c"), canId}}).isNull());
-        QCOMPARE(c->SelectValue(QStringLiteral("SELECT sCanProvaMat FROM TCan_Candidati WHERE iCanId = :c"), {{QStringLiteral("c"), canId}}).toString(),
+        QVERIFY(c->SelectValue(
+                     QStringLiteral("SELECT sCanLingStra FROM TCan_Candidati WHERE iCanId = :c"),
+                     {{QStringLiteral("c"), canId}})
+                    .isNull());
+        QCOMPARE(c->SelectValue(
+                      QStringLiteral("SELECT sCanProvaMat FROM TCan_Candidati WHERE iCanId = :c"),
+                      {{QStringLiteral("c"), canId}})
+                     .toString(),
                  QStringLiteral("ORD"));
     }
 
@@ -224,10 +276,13 @@ private slots:
             f->xdsMain->SetDataSet(q);
         }
         const int canId = q->FieldByName(QStringLiteral("iCanId"))->AsInteger();
-        const auto restore = EmsTest::KeepRows(c.get(), QStringLiteral("TCan_Candidati"), QStringLiteral("iCanId"),
+        const auto restore =
+            EmsTest::KeepRows(c.get(), QStringLiteral("TCan_Candidati"), QStringLiteral("iCanId"),
                               QStringLiteral("iCanId = :v"), {{QStringLiteral("v"), canId}});
-        c->ExecSQL(QStringLiteral("UPDATE TCan_Candidati SET sCanTpLic = 'LS', sCanPresenza = 'P' WHERE iCanId = :c"),
-                   {{QStringLiteral("c"), canId}});
+        c->ExecSQL(
+            QStringLiteral(
+                "UPDATE TCan_Candidati SET sCanTpLic = 'LS', sCanPresenza = 'P' WHERE iCanId = :c"),
+            {{QStringLiteral("c"), canId}});
         q->Refresh();
         f->ShowDetail();
         f->PageControl1->setCurrentWidget(f->tsCurricolo);
@@ -236,15 +291,18 @@ private slots:
         QCOMPARE(q->State(), dsEdit);
         QVERIFY(!f->xacPost->Execute());
         // Only the rule's message; the page of the refused control comes to front.
-        QCOMPARE(dlg->Texts(), QStringList{QStringLiteral("Tipo prova di Liceo Scientifico: valore non ammesso")});
+        QCOMPARE(dlg->Texts(), QStringList{QStringLiteral(
+                                   "Tipo prova di Liceo Scientifico: valore non ammesso")});
         QVERIFY(f->PageControl1->currentWidget()->isAncestorOf(f->BrDBEdit1));
         QCOMPARE(q->State(), dsEdit);
         Type(f->BrDBEdit1, QStringLiteral("T"));
         dlg->Messages.clear();
         QVERIFY(f->xacPost->Execute());
         QVERIFY2(dlg->Messages.isEmpty(), qPrintable(dlg->LastText()));
-        QCOMPARE(c->SelectValue(QStringLiteral("SELECT sCanTpLic || '|' || bSitEspAltLav FROM TCan_Candidati WHERE iCanId = :c"),
-                                {{QStringLiteral("c"), canId}}).toString(),
+        QCOMPARE(c->SelectValue(QStringLiteral("SELECT sCanTpLic || '|' || bSitEspAltLav FROM "
+                                               "TCan_Candidati WHERE iCanId = :c"),
+                                {{QStringLiteral("c"), canId}})
+                     .toString(),
                  QStringLiteral("T|Stage"));
         // The page guard still refuses the user's own page change while editing.
         Type(f->xedNrDoc, QStringLiteral("Q2"));
@@ -261,7 +319,8 @@ private slots:
         TBrQueryCollection *q = f->xqcCand;
         q->Next();
         const int canId = q->FieldByName(QStringLiteral("iCanId"))->AsInteger();
-        const auto restore = EmsTest::KeepRows(c.get(), QStringLiteral("TCan_Candidati"), QStringLiteral("iCanId"),
+        const auto restore =
+            EmsTest::KeepRows(c.get(), QStringLiteral("TCan_Candidati"), QStringLiteral("iCanId"),
                               QStringLiteral("iCanId = :v"), {{QStringLiteral("v"), canId}});
         c->ExecSQL(QStringLiteral("UPDATE TCan_Candidati SET sCanTpLic = NULL WHERE iCanId = :c"),
                    {{QStringLiteral("c"), canId}});
@@ -275,7 +334,10 @@ private slots:
         Type(f->xedNrDoc, QStringLiteral("Q3"));
         QCOMPARE(q->State(), dsEdit);
         QVERIFY(!f->xacPost->Execute());
-        QCOMPARE(dlg->Texts(), QStringList{QStringLiteral("Impossibile salvare: Punteggio colloquio maggiore del massimo consentito(20)")});
+        QCOMPARE(
+            dlg->Texts(),
+            QStringList{QStringLiteral(
+                "Impossibile salvare: Punteggio colloquio maggiore del massimo consentito(20)")});
         QCOMPARE(f->PageControl1->currentWidget(), f->tsResults);
         QCOMPARE(q->State(), dsEdit);
         QCOMPARE(p->xqcPunteggi->State(), dsEdit);
@@ -299,27 +361,35 @@ private slots:
         QCOMPARE(f->PageControl1->currentIndex(), 0);
         // Showing the results reads the scores again from the database.
         const int canId = f->xqcCand->FieldByName(QStringLiteral("iCanId"))->AsInteger();
-        const auto restoreScores = EmsTest::KeepRows(c.get(), QStringLiteral("TCvt_Voti"), QStringLiteral("iCvtId"),
+        const auto restoreScores =
+            EmsTest::KeepRows(c.get(), QStringLiteral("TCvt_Voti"), QStringLiteral("iCvtId"),
                               QStringLiteral("iCanId = :v"), {{QStringLiteral("v"), canId}});
-        const auto restoreHonours = EmsTest::KeepRows(c.get(), QStringLiteral("TCan_Candidati"), QStringLiteral("iCanId"),
+        const auto restoreHonours =
+            EmsTest::KeepRows(c.get(), QStringLiteral("TCan_Candidati"), QStringLiteral("iCanId"),
                               QStringLiteral("iCanId = :v"), {{QStringLiteral("v"), canId}});
-        c->ExecSQL(QStringLiteral("EXECUTE PROCEDURE PEMS_PUNTEGGI(:c, 5, 17, 0, 0)"), {{QStringLiteral("c"), canId}});
+        c->ExecSQL(QStringLiteral("EXECUTE PROCEDURE PEMS_PUNTEGGI(:c, 5, 17, 0, 0)"),
+                   {{QStringLiteral("c"), canId}});
         f->PageControl1->setCurrentWidget(f->tsResults);
-        QCOMPARE(f->frEmsPunteggiCand->xqcPunteggi->FieldByName(QStringLiteral("votocoll"))->AsInteger(), 17);
+        QCOMPARE(
+            f->frEmsPunteggiCand->xqcPunteggi->FieldByName(QStringLiteral("votocoll"))->AsInteger(),
+            17);
         // The credit shown follows what is read again, as the total does.
         const int sitId = f->xqcCand->FieldByName(QStringLiteral("iSitId"))->AsInteger();
-        const auto restoreCredits = EmsTest::KeepRows(c.get(), QStringLiteral("TCre_Crediti"), QStringLiteral("iCreId"),
+        const auto restoreCredits =
+            EmsTest::KeepRows(c.get(), QStringLiteral("TCre_Crediti"), QStringLiteral("iCreId"),
                               QStringLiteral("iSitId = :v"), {{QStringLiteral("v"), sitId}});
-        c->ExecSQL(QStringLiteral("UPDATE TCre_Crediti SET iCreCredito = COALESCE(iCreCredito, 0) + 1 WHERE iSitId = :s"),
+        c->ExecSQL(QStringLiteral("UPDATE TCre_Crediti SET iCreCredito = COALESCE(iCreCredito, 0) "
+                                  "+ 1 WHERE iSitId = :s"),
                    {{QStringLiteral("s"), sitId}});
         f->PageControl1->setCurrentIndex(0);
         f->PageControl1->setCurrentWidget(f->tsResults);
         TfrEmsPunteggi *p = f->frEmsPunteggiCand;
         const int credit = p->xqcPunteggi->FieldByName(QStringLiteral("iTotCredito"))->AsInteger();
         QCOMPARE(p->lbCredtot->text(), QString::number(credit));
-        const int sum = credit + p->xqcPunteggi->FieldByName(QStringLiteral("voto1scritto"))->AsInteger()
-            + p->xqcPunteggi->FieldByName(QStringLiteral("voto2scritto"))->AsInteger() + 17
-            + p->xqcPunteggi->FieldByName(QStringLiteral("puntagg"))->AsInteger();
+        const int sum = credit +
+                        p->xqcPunteggi->FieldByName(QStringLiteral("voto1scritto"))->AsInteger() +
+                        p->xqcPunteggi->FieldByName(QStringLiteral("voto2scritto"))->AsInteger() +
+                        17 + p->xqcPunteggi->FieldByName(QStringLiteral("puntagg"))->AsInteger();
         QCOMPARE(p->xdeiTotale->text(), QString::number(sum));
     }
 };

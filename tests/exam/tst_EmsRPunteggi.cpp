@@ -23,11 +23,15 @@ class tst_EmsRPunteggi : public QObject
     // A candidate of a school year, with or without scores.
     int candidate(int ansId, bool withScores, int skip = 0)
     {
-        return ExamTest::Int(c.get(), QStringLiteral(
-            "SELECT FIRST 1 SKIP %1 CAN.iCanId FROM TCan_Candidati CAN "
-            "INNER JOIN TAns_AnniScolast A ON A.DANSBRENAINIZIO = CAN.dStart "
-            "WHERE A.iAnsId = :a AND CAN.lCanProvaDiff = 0 AND %2 EXISTS (SELECT 1 FROM TCvt_Voti V "
-            "WHERE V.iCanId = CAN.iCanId) ORDER BY CAN.iCanId").arg(skip).arg(withScores ? "" : "NOT"),
+        return ExamTest::Int(
+            c.get(),
+            QStringLiteral("SELECT FIRST 1 SKIP %1 CAN.iCanId FROM TCan_Candidati CAN "
+                           "INNER JOIN TAns_AnniScolast A ON A.DANSBRENAINIZIO = CAN.dStart "
+                           "WHERE A.iAnsId = :a AND CAN.lCanProvaDiff = 0 AND %2 EXISTS (SELECT 1 "
+                           "FROM TCvt_Voti V "
+                           "WHERE V.iCanId = CAN.iCanId) ORDER BY CAN.iCanId")
+                .arg(skip)
+                .arg(withScores ? "" : "NOT"),
             {{QStringLiteral("a"), ansId}});
     }
 
@@ -37,7 +41,6 @@ class tst_EmsRPunteggi : public QObject
         f.xqcPunteggi->ParamByName(QStringLiteral("ICANID"))->SetAsInteger(canId);
         f.xqcPunteggi->Open();
     }
-
 
     // Fills the scores so that the total is the target (written tests first, up to their maxima).
     void fillTo(TfrEmsPunteggi &f, int target)
@@ -103,10 +106,10 @@ private slots:
         const QString w5 = QStringLiteral("5|votocoll|:deliberacoll");
         const QString w6 = QStringLiteral("6|puntagg|0");
         const QString w7 = QStringLiteral("7|totale|0");
-        QTest::newRow("tre scritti") << 48 << QStringList{w1, w2, w3, w5, w6, w7}
-                                     << QList<int>{1, 2, 3, 5, 6};
-        QTest::newRow("due scritti") << 57 << QStringList{w1, w2, w5, w6, w7}
-                                     << QList<int>{1, 2, 5, 6};
+        QTest::newRow("tre scritti")
+            << 48 << QStringList{w1, w2, w3, w5, w6, w7} << QList<int>{1, 2, 3, 5, 6};
+        QTest::newRow("due scritti")
+            << 57 << QStringList{w1, w2, w5, w6, w7} << QList<int>{1, 2, 5, 6};
         QTest::newRow("solo colloquio") << 50 << QStringList{w5, w6, w7} << QList<int>{5, 6};
     }
 
@@ -174,9 +177,9 @@ private slots:
         QCOMPARE(!!f.xqcPunteggi->FindField(QStringLiteral("voto3scritto")), written == 3);
 
         // The total shown is credits plus the scores of the rule only.
-        int sum = f.xqcPunteggi->FieldByName(QStringLiteral("iTotCredito"))->AsInteger()
-            + f.xqcPunteggi->FieldByName(QStringLiteral("votocoll"))->AsInteger()
-            + f.xqcPunteggi->FieldByName(QStringLiteral("puntagg"))->AsInteger();
+        int sum = f.xqcPunteggi->FieldByName(QStringLiteral("iTotCredito"))->AsInteger() +
+                  f.xqcPunteggi->FieldByName(QStringLiteral("votocoll"))->AsInteger() +
+                  f.xqcPunteggi->FieldByName(QStringLiteral("puntagg"))->AsInteger();
         for (int i = 1; i <= written; ++i)
             sum += f.xqcPunteggi->FieldByName(QStringLiteral("voto%1scritto").arg(i))->AsInteger();
         QCOMPARE(f.xdeiTotale->text(), QString::number(sum));
@@ -190,8 +193,10 @@ private slots:
         QTest::addColumn<int>("total");
         QTest::addColumn<QString>("outcome");
         for (int y : {48, 49, 50, 52, 57}) {
-            QTest::newRow(qPrintable(QStringLiteral("%1: 60").arg(y))) << y << 60 << "Ha superato l'esame";
-            QTest::newRow(qPrintable(QStringLiteral("%1: 59").arg(y))) << y << 59 << "Non ha superato l'esame";
+            QTest::newRow(qPrintable(QStringLiteral("%1: 60").arg(y)))
+                << y << 60 << "Ha superato l'esame";
+            QTest::newRow(qPrintable(QStringLiteral("%1: 59").arg(y)))
+                << y << 59 << "Non ha superato l'esame";
         }
     }
 
@@ -249,7 +254,8 @@ private slots:
         auto *e = f.findChild<TBrDBIntEdit *>(edit);
         QVERIFY(e);
         // Zero everything else so that the total stays under 100.
-        for (TBrDBIntEdit *o : {f.xdeiPunt1scritto, f.xdeiPunt2scritto, f.xdeiPunt3scritto, f.xdeiPuntColl, f.xdeiPuntAgg})
+        for (TBrDBIntEdit *o : {f.xdeiPunt1scritto, f.xdeiPunt2scritto, f.xdeiPunt3scritto,
+                                f.xdeiPuntColl, f.xdeiPuntAgg})
             if (!o->isHidden())
                 Type(o, QStringLiteral("0"));
         QString msg;
@@ -257,18 +263,25 @@ private slots:
         QVERIFY2(e->Validate(&msg), qPrintable(msg));
         Type(e, QString::number(max + 1));
         QVERIFY(!e->Validate(&msg));
-        QCOMPARE(msg, QStringLiteral("Impossibile salvare: Punteggio %1 maggiore del massimo consentito(%2)")
-                          .arg(what).arg(max));
+        QCOMPARE(msg, QStringLiteral(
+                          "Impossibile salvare: Punteggio %1 maggiore del massimo consentito(%2)")
+                          .arg(what)
+                          .arg(max));
         // The post is refused with the message and nothing is written.
-        const int before = Score(c.get(), f.xqcPunteggi->FieldByName(QStringLiteral("iCanId"))->AsInteger(), 5);
+        const int before =
+            Score(c.get(), f.xqcPunteggi->FieldByName(QStringLiteral("iCanId"))->AsInteger(), 5);
         f.xacPost->Execute();
         QCOMPARE(dlg->LastText(), msg);
         QCOMPARE(f.xqcPunteggi->State(), dsEdit);
-        QCOMPARE(Score(c.get(), f.xqcPunteggi->FieldByName(QStringLiteral("iCanId"))->AsInteger(), 5), before);
+        QCOMPARE(
+            Score(c.get(), f.xqcPunteggi->FieldByName(QStringLiteral("iCanId"))->AsInteger(), 5),
+            before);
         // Negative scores and words are refused, an empty score is 0.
         Type(e, QStringLiteral("-1"));
         QVERIFY(!e->Validate(&msg));
-        QCOMPARE(msg, QStringLiteral("Impossibile salvare: Punteggio %1 inferiore al minimo consentito(0)").arg(what));
+        QCOMPARE(msg, QStringLiteral(
+                          "Impossibile salvare: Punteggio %1 inferiore al minimo consentito(0)")
+                          .arg(what));
         Type(e, QStringLiteral("dieci"));
         QVERIFY(!e->Validate(&msg));
         QVERIFY(msg.contains(QStringLiteral("non valido")));
@@ -289,13 +302,17 @@ private slots:
         QVERIFY2(f.xdeiPuntColl->Validate(&msg), qPrintable(msg));
         Type(f.xdeiPuntColl, QStringLiteral("76"));
         QVERIFY(!f.xdeiPuntColl->Validate(&msg));
-        QCOMPARE(msg, QStringLiteral("Impossibile salvare: Punteggio colloquio maggiore del massimo consentito(75)"));
+        QCOMPARE(
+            msg,
+            QStringLiteral(
+                "Impossibile salvare: Punteggio colloquio maggiore del massimo consentito(75)"));
         f.xqcPunteggi->Cancel();
     }
 
     void missingMaximum()
     {
-        const auto restore = EmsTest::KeepRows(c.get(), QStringLiteral("TTVT_TIPOVOTO"), QStringLiteral("ITVTID"),
+        const auto restore =
+            EmsTest::KeepRows(c.get(), QStringLiteral("TTVT_TIPOVOTO"), QStringLiteral("ITVTID"),
                               QStringLiteral("ITVTID = :v"), {{QStringLiteral("v"), 8}});
         c->ExecSQL(QStringLiteral("UPDATE TTVT_TIPOVOTO SET ITVTMAX = NULL WHERE ITVTID = 8"));
         TfrEmsPunteggi f;
@@ -306,7 +323,8 @@ private slots:
         QVERIFY(f.xdeiPunt1scritto->Validate(&msg));
         Type(f.xdeiPunt1scritto, QStringLiteral("1"));
         QVERIFY(!f.xdeiPunt1scritto->Validate(&msg));
-        QCOMPARE(msg, QStringLiteral("Impossibile salvare: Punteggio 1a prova scritta maggiore del massimo consentito()"));
+        QCOMPARE(msg, QStringLiteral("Impossibile salvare: Punteggio 1a prova scritta maggiore del "
+                                     "massimo consentito()"));
         f.xqcPunteggi->Cancel();
     }
 
@@ -337,8 +355,11 @@ private slots:
         if (credit + 65 > 100) {
             QString msg;
             QVERIFY(!f.xdeiPuntAgg->Validate(&msg));
-            QCOMPARE(msg, QStringLiteral("Impossibile salvare: Punteggio totale superiore al massimo consentito(100). "
-                                         "Controllare i punteggi delle singole prove e il punteggio aggiuntivo."));
+            QCOMPARE(
+                msg,
+                QStringLiteral(
+                    "Impossibile salvare: Punteggio totale superiore al massimo consentito(100). "
+                    "Controllare i punteggi delle singole prove e il punteggio aggiuntivo."));
         }
         f.xqcPunteggi->Cancel();
     }
@@ -354,35 +375,49 @@ private slots:
         Type(f.xdeiPunt1scritto, QStringLiteral("12"));
         Type(f.xdeiPunt2scritto, QString()); // empty: written as 0
         Type(f.xdeiPuntColl, QStringLiteral("15"));
-        QTest::mouseClick(f.xckdbDelibColl, Qt::LeftButton, {}, QPoint(5, f.xckdbDelibColl->height() / 2));
+        QTest::mouseClick(f.xckdbDelibColl, Qt::LeftButton, {},
+                          QPoint(5, f.xckdbDelibColl->height() / 2));
         QTest::mouseClick(f.chkLode, Qt::LeftButton, {}, QPoint(5, f.chkLode->height() / 2));
         const int credit = f.xqcPunteggi->FieldByName(QStringLiteral("iTotCredito"))->AsInteger();
         QVERIFY(f.xacPost->Execute());
         QVERIFY2(dlg->Messages.isEmpty(), qPrintable(dlg->LastText()));
-        QCOMPARE(ExamTest::Int(c.get(), QStringLiteral("SELECT COUNT(*) FROM TCvt_Voti WHERE iCanId = :c"),
-                               {{QStringLiteral("c"), canId}}), 5);
+        QCOMPARE(ExamTest::Int(c.get(),
+                               QStringLiteral("SELECT COUNT(*) FROM TCvt_Voti WHERE iCanId = :c"),
+                               {{QStringLiteral("c"), canId}}),
+                 5);
         QCOMPARE(Score(c.get(), canId, 1), 12);
         QCOMPARE(Score(c.get(), canId, 2), 0);
         QCOMPARE(Score(c.get(), canId, 3), -1);
         QCOMPARE(Score(c.get(), canId, 5), 15);
         QCOMPARE(Score(c.get(), canId, 6), 0);
         QCOMPARE(Score(c.get(), canId, 7), credit + 27);
-        QCOMPARE(ExamTest::Int(c.get(), QStringLiteral("SELECT lCvtDelibera FROM TCvt_Voti WHERE iCanId = :c AND iTvtId = 5"),
-                               {{QStringLiteral("c"), canId}}), 1);
-        QCOMPARE(ExamTest::Int(c.get(), QStringLiteral("SELECT lCanLode FROM TCan_Candidati WHERE iCanId = :c"),
-                               {{QStringLiteral("c"), canId}}), 1);
+        QCOMPARE(ExamTest::Int(
+                     c.get(),
+                     QStringLiteral(
+                         "SELECT lCvtDelibera FROM TCvt_Voti WHERE iCanId = :c AND iTvtId = 5"),
+                     {{QStringLiteral("c"), canId}}),
+                 1);
+        QCOMPARE(
+            ExamTest::Int(c.get(),
+                          QStringLiteral("SELECT lCanLode FROM TCan_Candidati WHERE iCanId = :c"),
+                          {{QStringLiteral("c"), canId}}),
+            1);
     }
 
     void differentiatedTotalIsRetypedAsTyped()
     {
         const int canId = candidate(57, true, 4);
         // The candidate and its scores go back to what they were, whatever the checks say.
-        const auto restoreCandidate = EmsTest::KeepRows(c.get(), QStringLiteral("TCan_Candidati"), QStringLiteral("iCanId"),
+        const auto restoreCandidate =
+            EmsTest::KeepRows(c.get(), QStringLiteral("TCan_Candidati"), QStringLiteral("iCanId"),
                               QStringLiteral("iCanId = :v"), {{QStringLiteral("v"), canId}});
-        const auto restoreScores = EmsTest::KeepRows(c.get(), QStringLiteral("TCvt_Voti"), QStringLiteral("iCvtId"),
+        const auto restoreScores =
+            EmsTest::KeepRows(c.get(), QStringLiteral("TCvt_Voti"), QStringLiteral("iCvtId"),
                               QStringLiteral("iCanId = :v"), {{QStringLiteral("v"), canId}});
-        c->ExecSQL(QStringLiteral("UPDATE TCan_Candidati SET lCanProvaDiff = 1 WHERE iCanId = :c"), {{QStringLiteral("c"), canId}});
-        c->ExecSQL(QStringLiteral("EXECUTE PROCEDURE PEMS_PUNTEGGI(:c, 7, 72, 0, 0)"), {{QStringLiteral("c"), canId}});
+        c->ExecSQL(QStringLiteral("UPDATE TCan_Candidati SET lCanProvaDiff = 1 WHERE iCanId = :c"),
+                   {{QStringLiteral("c"), canId}});
+        c->ExecSQL(QStringLiteral("EXECUTE PROCEDURE PEMS_PUNTEGGI(:c, 7, 72, 0, 0)"),
+                   {{QStringLiteral("c"), canId}});
         TfrEmsPunteggi f;
         f.show();
         f.activateWindow();
@@ -416,11 +451,14 @@ private slots:
         QFETCH(bool, kept);
         const int canId = candidate(57, true, 3);
         // The candidate and its scores go back to what they were, whatever the checks say.
-        const auto restoreCandidate = EmsTest::KeepRows(c.get(), QStringLiteral("TCan_Candidati"), QStringLiteral("iCanId"),
+        const auto restoreCandidate =
+            EmsTest::KeepRows(c.get(), QStringLiteral("TCan_Candidati"), QStringLiteral("iCanId"),
                               QStringLiteral("iCanId = :v"), {{QStringLiteral("v"), canId}});
-        const auto restoreScores = EmsTest::KeepRows(c.get(), QStringLiteral("TCvt_Voti"), QStringLiteral("iCvtId"),
+        const auto restoreScores =
+            EmsTest::KeepRows(c.get(), QStringLiteral("TCvt_Voti"), QStringLiteral("iCvtId"),
                               QStringLiteral("iCanId = :v"), {{QStringLiteral("v"), canId}});
-        c->ExecSQL(QStringLiteral("UPDATE TCan_Candidati SET lCanProvaDiff = 1 WHERE iCanId = :c"), {{QStringLiteral("c"), canId}});
+        c->ExecSQL(QStringLiteral("UPDATE TCan_Candidati SET lCanProvaDiff = 1 WHERE iCanId = :c"),
+                   {{QStringLiteral("c"), canId}});
         c->ExecSQL(QStringLiteral("EXECUTE PROCEDURE PEMS_PUNTEGGI(:c, 7, :v, 0, 0)"),
                    {{QStringLiteral("c"), canId}, {QStringLiteral("v"), stored}});
         TfrEmsPunteggi f;
@@ -429,15 +467,16 @@ private slots:
         QVERIFY(!f.Label7->isHidden());
         QVERIFY(!f.xdeiTotale->isReadOnly());
         Type(f.xdeiPuntColl, QStringLiteral("10"));
-        int sum = f.xqcPunteggi->FieldByName(QStringLiteral("iTotCredito"))->AsInteger() + 10
-            + f.xqcPunteggi->FieldByName(QStringLiteral("puntagg"))->AsInteger()
-            + f.xqcPunteggi->FieldByName(QStringLiteral("voto1scritto"))->AsInteger()
-            + f.xqcPunteggi->FieldByName(QStringLiteral("voto2scritto"))->AsInteger();
+        int sum = f.xqcPunteggi->FieldByName(QStringLiteral("iTotCredito"))->AsInteger() + 10 +
+                  f.xqcPunteggi->FieldByName(QStringLiteral("puntagg"))->AsInteger() +
+                  f.xqcPunteggi->FieldByName(QStringLiteral("voto1scritto"))->AsInteger() +
+                  f.xqcPunteggi->FieldByName(QStringLiteral("voto2scritto"))->AsInteger();
         QCOMPARE(f.xdeiTotale->text().toInt(), kept ? stored : sum);
         QVERIFY(f.xacPost->Execute());
         QVERIFY2(dlg->Messages.isEmpty(), qPrintable(dlg->LastText()));
         QCOMPARE(Score(c.get(), canId, 7), kept ? stored : sum);
-        c->ExecSQL(QStringLiteral("UPDATE TCan_Candidati SET lCanProvaDiff = 0 WHERE iCanId = :c"), {{QStringLiteral("c"), canId}});
+        c->ExecSQL(QStringLiteral("UPDATE TCan_Candidati SET lCanProvaDiff = 0 WHERE iCanId = :c"),
+                   {{QStringLiteral("c"), canId}});
         open(f, canId);
         QVERIFY(f.Label7->isHidden());
         QVERIFY(f.xdeiTotale->isReadOnly());

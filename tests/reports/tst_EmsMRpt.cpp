@@ -18,15 +18,52 @@
 
 namespace {
 
-const QStringList kCandidateColumns = {
-    "ICANID", "SCANGIUDIZIO", "DCANDATAESAMI", "SCANTRACCIA", "BCANNOTE", "BCANCREDFORM",
-    "BCANGIUDIZAMM", "SSCULDESC", "sIscLDesc", "SANACAGCODE", "sananomecogn", "IANAID", "iclsordine",
-    "sAnaCognomeNomeIdx", "SCLSDESC", "SCLSSDESC", "IPSTID", "iSitId", "SPRSDESC", "SCSTSDESC",
-    "SCSTLDESC", "smatldesc", "smatsdesc", "iCurId", "sDocDesc", "SCANNRDOC", "SCANNRDIPLOMA",
-    "lCanDatiPers", "sShaDesc", "MediaVoti", "iSitPosReg", "iSitPosScu", "lCanLode", "sCanTraccia3",
-    "sCanPresenza", "lCanAttestato", "lCanProvaDiff", "lcanvoti", "lcanvoti4", "lcanvoti3",
-    "DANAGMEDATADIPLOMA", "DANAGMEDTCONSDIP", "sede_esame", "sedeCOM_esame", "BCANARGCOLL",
-    "BSITESPALTLAV"};
+const QStringList kCandidateColumns = {"ICANID",
+                                       "SCANGIUDIZIO",
+                                       "DCANDATAESAMI",
+                                       "SCANTRACCIA",
+                                       "BCANNOTE",
+                                       "BCANCREDFORM",
+                                       "BCANGIUDIZAMM",
+                                       "SSCULDESC",
+                                       "sIscLDesc",
+                                       "SANACAGCODE",
+                                       "sananomecogn",
+                                       "IANAID",
+                                       "iclsordine",
+                                       "sAnaCognomeNomeIdx",
+                                       "SCLSDESC",
+                                       "SCLSSDESC",
+                                       "IPSTID",
+                                       "iSitId",
+                                       "SPRSDESC",
+                                       "SCSTSDESC",
+                                       "SCSTLDESC",
+                                       "smatldesc",
+                                       "smatsdesc",
+                                       "iCurId",
+                                       "sDocDesc",
+                                       "SCANNRDOC",
+                                       "SCANNRDIPLOMA",
+                                       "lCanDatiPers",
+                                       "sShaDesc",
+                                       "MediaVoti",
+                                       "iSitPosReg",
+                                       "iSitPosScu",
+                                       "lCanLode",
+                                       "sCanTraccia3",
+                                       "sCanPresenza",
+                                       "lCanAttestato",
+                                       "lCanProvaDiff",
+                                       "lcanvoti",
+                                       "lcanvoti4",
+                                       "lcanvoti3",
+                                       "DANAGMEDATADIPLOMA",
+                                       "DANAGMEDTCONSDIP",
+                                       "sede_esame",
+                                       "sedeCOM_esame",
+                                       "BCANARGCOLL",
+                                       "BSITESPALTLAV"};
 
 QStringList upper(const QStringList &l)
 {
@@ -72,27 +109,114 @@ private slots:
         QTest::newRow("qquCand_DataEs") << "qquCand_DataEs" << kCandidateColumns;
         QTest::newRow("qquCand_xCmm") << "qquCand_xCmm" << kCandidateColumns;
         QTest::newRow("qquCand_xcls") << "qquCand_xcls" << kCandidateColumns;
-        QTest::newRow("qcdCommni") << "qcdCommni" << QStringList{"ICMMID", "SCMMNUMERO", "SCMMCODMECC", "SCMMDENOM", "SCMMINDIRIZZO", "ICMMNRCLASSE", "SCMMCODIST", "SCMMCODSED"};
-        QTest::newRow("qcdComsari") << "qcdComsari" << QStringList{"IANAID", "sAnaCagCode", "sananomecogn", "sAnaCognomeNomeIdx", "icmmAnaid"};
-        QTest::newRow("qcdCls") << "qcdCls" << QStringList{"iclsid", "SCLSDESC", "cmmdesc", "SCLSLDESC", "icmmid"};
-        QTest::newRow("qquAnaSit") << "qquAnaSit" << QStringList{"IANAID", "ISITID", "DSTART", "SSITANNOSCOL", "SCLSSDESC", "SINDLDESC", "SINDSDESC", "SPSTLDESC", "SPSTSDESC", "SSTAFINDETTSDESC", "SSTAFINDETTLDESC", "MediaVoti"};
-        QTest::newRow("qquSitDeb") << "qquSitDeb" << QStringList{"sMatLDesc", "sMatSDesc", "sMatCodUser", "sDtdLDesc", "sDedLDesc"};
-        QTest::newRow("qquCvt") << "qquCvt" << QStringList{"ITVTID", "ITVTORDINE", "STVTDESC", "ITVTMIN", "ITVTMAX", "ICVTID", "ICVTVOTO", "ICANID"};
-        QTest::newRow("qquMatPst") << "qquMatPst" << QStringList{"IMATID", "iMatRmaPstOrdine", "SMATLDESC", "sMatCodBrena", "SUM_IOANANNUALI", "sDtdLDesc", "sDedLDesc"};
-        QTest::newRow("qquANA") << "qquANA" << QStringList{"IANAID", "SANACODFISCALE", "SANANOME", "SANACOGNOME", "DANANASCITA", "ISRPCID", "SANACAGCODE", "sSexSDesc", "sSexLDesc", "CITT", "tipo_Handicap", "grado_Handicap", "INTEGR_CRESCO", "UNANIM_CRESCO", "UNANIM_CRESCO_4Anno", "UNANIM_CRESCO_3Anno", "SANACODALUSIDI", "MEDIA_VOTI_5", "MEDIA_VOTI_4", "MEDIA_VOTI_3"};
-        QTest::newRow("qquSRPC") << "qquSRPC" << QStringList{"IREGID", "SREGDESC", "SREGSIGLA", "ISTAID", "SSTALDESC", "SSTASDESC", "SSTACITTLDESC", "SSTACITTSDESC", "SPRODESC", "SPROSIGLA", "ICOMID", "SCOMDESC", "SCOMBILINGUA"};
-        QTest::newRow("qquAnaRes") << "qquAnaRes" << QStringList{"SCAPVALUE", "sabtindirizzo", "SSTALDESC", "SSTASDESC", "SSTACITTLDESC", "SSTACITTSDESC", "SREGDESC", "SREGSIGLA", "SPRODESC", "SPROSIGLA", "SCOMDESC", "STELTELEFONO", "STELDESCR"};
-        QTest::newRow("qquIstituto") << "qquIstituto" << QStringList{"ssednomldesc", "ssednomsdesc", "ssednomcodicefisc", "ssedindindirizzo", "ssedmeccod", "ssedteltelefono", "ssedemlemail", "scomdesc", "scombilingua", "sprodesc", "sprosigla", "sscuordcodmin", "sscuordldesc", "sscuordsdesc", "sscutplgldesc", "sscutplgsdesc", "sscutypldesc", "sscutypsdesc", "sscugraldesc", "sscugrasdesc"};
-        QTest::newRow("qquCmmClsPst") << "qquCmmClsPst" << QStringList{"SCLSDESC", "SCLSSDESC", "SSEZLDESC", "SSEZSDESC", "SACSLDESC", "SACSSDESC", "IACSANNOCORSO", "SINDLDESC", "SINDSDESC", "SINDCODMIN", "sSpeDesc", "sSpeCod", "ICLSID"};
-        QTest::newRow("qquCmmAna") << "qquCmmAna" << QStringList{"ITCOID", "STCODESC", "SINEDESC", "SINESIGLA", "IINEID", "IANAID", "ICMMANAID", "SCRLDESC", "SCRLSIGLA", "ICRLID", "IADIID", "SADILDESC", "SADISDESC", "SANACODFISCALE", "SANANOME", "SANACOGNOME", "DANANASCITA", "ISRPCID", "SANACAGCODE", "ICLSID", "SCLSDESC", "SCLSSDESC", "comune_nascita", "prov_nascita"};
-        QTest::newRow("qquCmmAnaMat") << "qquCmmAnaMat" << QStringList{"SMATLDESC", "SMATSDESC", "SMATCODMIN", "SADILDESC", "SADISDESC"};
-        QTest::newRow("qquCmmCan") << "qquCmmCan" << QStringList{"ICMMID", "SCMMNUMERO", "SCMMDENOM", "SCMMCODMECC", "SCMMINDIRIZZO", "ICMMNRCLASSE", "SCMMCODIST", "SCMMCODSED", "DCMMFINEPAG"};
-        QTest::newRow("qquPstIndDpl") << "qquPstIndDpl" << QStringList{"SDPLSDESC", "SDPLLDESC", "BDPLPROSTD", "SINDLDESC", "SINDSDESC", "SINDCODMIN", "SINDCOD", "BPSTCARATT", "SPSTLDESC", "SPSTSDESC"};
-        QTest::newRow("qquCur") << "qquCur" << QStringList{"sCurDesc", "iCurNrAnni", "sCurCodMin", "bCurCaratt", "bCurProsStud", "iCurTotOre"};
-        QTest::newRow("qquCurMat") << "qquCurMat" << QStringList{"iCurMatOrdine", "sMatLDescBI", "sMatLDesc", "iCurMatAnniCorso", "lCurMatUltimAnno", "iCurMatOre", "lCurMatBaseInd"};
-        QTest::newRow("qquTotCredito") << "qquTotCredito" << QStringList{"iTotCredito", "iTotCreditoRecup"};
-        QTest::newRow("qquCmmPresidente") << "qquCmmPresidente" << QStringList{"sCognomeNome", "DANANASCITA", "SANACODFISCALE", "STCODESC"};
-        QTest::newRow("qquComsariCmm") << "qquComsariCmm" << QStringList{"ICMMID", "SCMMNUMERO", "SCMMDENOM", "SCMMCODMECC", "SCMMINDIRIZZO", "ICMMNRCLASSE", "SCMMCODIST", "SCMMCODSED", "STCODESC", "SINEDESC", "SINESIGLA", "SCRLDESC", "SCRLSIGLA", "SADILDESC", "SADISDESC"};
+        QTest::newRow("qcdCommni")
+            << "qcdCommni"
+            << QStringList{"ICMMID",        "SCMMNUMERO",   "SCMMCODMECC", "SCMMDENOM",
+                           "SCMMINDIRIZZO", "ICMMNRCLASSE", "SCMMCODIST",  "SCMMCODSED"};
+        QTest::newRow("qcdComsari") << "qcdComsari"
+                                    << QStringList{"IANAID", "sAnaCagCode", "sananomecogn",
+                                                   "sAnaCognomeNomeIdx", "icmmAnaid"};
+        QTest::newRow("qcdCls") << "qcdCls"
+                                << QStringList{"iclsid", "SCLSDESC", "cmmdesc", "SCLSLDESC",
+                                               "icmmid"};
+        QTest::newRow("qquAnaSit")
+            << "qquAnaSit"
+            << QStringList{"IANAID",    "ISITID",           "DSTART",           "SSITANNOSCOL",
+                           "SCLSSDESC", "SINDLDESC",        "SINDSDESC",        "SPSTLDESC",
+                           "SPSTSDESC", "SSTAFINDETTSDESC", "SSTAFINDETTLDESC", "MediaVoti"};
+        QTest::newRow("qquSitDeb")
+            << "qquSitDeb"
+            << QStringList{"sMatLDesc", "sMatSDesc", "sMatCodUser", "sDtdLDesc", "sDedLDesc"};
+        QTest::newRow("qquCvt") << "qquCvt"
+                                << QStringList{"ITVTID",  "ITVTORDINE", "STVTDESC", "ITVTMIN",
+                                               "ITVTMAX", "ICVTID",     "ICVTVOTO", "ICANID"};
+        QTest::newRow("qquMatPst")
+            << "qquMatPst"
+            << QStringList{"IMATID",          "iMatRmaPstOrdine", "SMATLDESC", "sMatCodBrena",
+                           "SUM_IOANANNUALI", "sDtdLDesc",        "sDedLDesc"};
+        QTest::newRow("qquANA") << "qquANA"
+                                << QStringList{"IANAID",
+                                               "SANACODFISCALE",
+                                               "SANANOME",
+                                               "SANACOGNOME",
+                                               "DANANASCITA",
+                                               "ISRPCID",
+                                               "SANACAGCODE",
+                                               "sSexSDesc",
+                                               "sSexLDesc",
+                                               "CITT",
+                                               "tipo_Handicap",
+                                               "grado_Handicap",
+                                               "INTEGR_CRESCO",
+                                               "UNANIM_CRESCO",
+                                               "UNANIM_CRESCO_4Anno",
+                                               "UNANIM_CRESCO_3Anno",
+                                               "SANACODALUSIDI",
+                                               "MEDIA_VOTI_5",
+                                               "MEDIA_VOTI_4",
+                                               "MEDIA_VOTI_3"};
+        QTest::newRow("qquSRPC") << "qquSRPC"
+                                 << QStringList{"IREGID",        "SREGDESC",      "SREGSIGLA",
+                                                "ISTAID",        "SSTALDESC",     "SSTASDESC",
+                                                "SSTACITTLDESC", "SSTACITTSDESC", "SPRODESC",
+                                                "SPROSIGLA",     "ICOMID",        "SCOMDESC",
+                                                "SCOMBILINGUA"};
+        QTest::newRow("qquAnaRes")
+            << "qquAnaRes"
+            << QStringList{"SCAPVALUE",     "sabtindirizzo", "SSTALDESC", "SSTASDESC",
+                           "SSTACITTLDESC", "SSTACITTSDESC", "SREGDESC",  "SREGSIGLA",
+                           "SPRODESC",      "SPROSIGLA",     "SCOMDESC",  "STELTELEFONO",
+                           "STELDESCR"};
+        QTest::newRow("qquIstituto")
+            << "qquIstituto" << QStringList{"ssednomldesc",     "ssednomsdesc", "ssednomcodicefisc",
+                                            "ssedindindirizzo", "ssedmeccod",   "ssedteltelefono",
+                                            "ssedemlemail",     "scomdesc",     "scombilingua",
+                                            "sprodesc",         "sprosigla",    "sscuordcodmin",
+                                            "sscuordldesc",     "sscuordsdesc", "sscutplgldesc",
+                                            "sscutplgsdesc",    "sscutypldesc", "sscutypsdesc",
+                                            "sscugraldesc",     "sscugrasdesc"};
+        QTest::newRow("qquCmmClsPst")
+            << "qquCmmClsPst"
+            << QStringList{"SCLSDESC",  "SCLSSDESC",     "SSEZLDESC", "SSEZSDESC", "SACSLDESC",
+                           "SACSSDESC", "IACSANNOCORSO", "SINDLDESC", "SINDSDESC", "SINDCODMIN",
+                           "sSpeDesc",  "sSpeCod",       "ICLSID"};
+        QTest::newRow("qquCmmAna")
+            << "qquCmmAna"
+            << QStringList{"ITCOID",      "STCODESC",       "SINEDESC",       "SINESIGLA",
+                           "IINEID",      "IANAID",         "ICMMANAID",      "SCRLDESC",
+                           "SCRLSIGLA",   "ICRLID",         "IADIID",         "SADILDESC",
+                           "SADISDESC",   "SANACODFISCALE", "SANANOME",       "SANACOGNOME",
+                           "DANANASCITA", "ISRPCID",        "SANACAGCODE",    "ICLSID",
+                           "SCLSDESC",    "SCLSSDESC",      "comune_nascita", "prov_nascita"};
+        QTest::newRow("qquCmmAnaMat")
+            << "qquCmmAnaMat"
+            << QStringList{"SMATLDESC", "SMATSDESC", "SMATCODMIN", "SADILDESC", "SADISDESC"};
+        QTest::newRow("qquCmmCan")
+            << "qquCmmCan" << QStringList{"ICMMID",      "SCMMNUMERO",    "SCMMDENOM",
+                                          "SCMMCODMECC", "SCMMINDIRIZZO", "ICMMNRCLASSE",
+                                          "SCMMCODIST",  "SCMMCODSED",    "DCMMFINEPAG"};
+        QTest::newRow("qquPstIndDpl")
+            << "qquPstIndDpl"
+            << QStringList{"SDPLSDESC",  "SDPLLDESC", "BDPLPROSTD", "SINDLDESC", "SINDSDESC",
+                           "SINDCODMIN", "SINDCOD",   "BPSTCARATT", "SPSTLDESC", "SPSTSDESC"};
+        QTest::newRow("qquCur") << "qquCur"
+                                << QStringList{"sCurDesc",   "iCurNrAnni",   "sCurCodMin",
+                                               "bCurCaratt", "bCurProsStud", "iCurTotOre"};
+        QTest::newRow("qquCurMat")
+            << "qquCurMat"
+            << QStringList{"iCurMatOrdine",    "sMatLDescBI", "sMatLDesc",     "iCurMatAnniCorso",
+                           "lCurMatUltimAnno", "iCurMatOre",  "lCurMatBaseInd"};
+        QTest::newRow("qquTotCredito")
+            << "qquTotCredito" << QStringList{"iTotCredito", "iTotCreditoRecup"};
+        QTest::newRow("qquCmmPresidente")
+            << "qquCmmPresidente"
+            << QStringList{"sCognomeNome", "DANANASCITA", "SANACODFISCALE", "STCODESC"};
+        QTest::newRow("qquComsariCmm")
+            << "qquComsariCmm"
+            << QStringList{"ICMMID",        "SCMMNUMERO",   "SCMMDENOM",  "SCMMCODMECC",
+                           "SCMMINDIRIZZO", "ICMMNRCLASSE", "SCMMCODIST", "SCMMCODSED",
+                           "STCODESC",      "SINEDESC",     "SINESIGLA",  "SCRLDESC",
+                           "SCRLSIGLA",     "SADILDESC",    "SADISDESC"};
         QTest::newRow("qquAnaFoto") << "qquAnaFoto" << QStringList{"bfotfoto"};
     }
 
@@ -111,10 +235,11 @@ private slots:
     void everyComponentIsThere()
     {
         QCOMPARE(m->DataSets().size(), 26);
-        for (const char *name : {"fddAnaSit", "fddCvt", "fddMatPst", "fddANA", "fddSRPC", "fddCmmClsPst",
-                                 "fddCmmAna", "fddCmmAnaMat", "fddCand_DataEs", "fddCmmCan", "fddAnaRes",
-                                 "fddPstIndDpl", "fddCur", "fddCurMat", "fddCand_xCmm", "fddSitDeb",
-                                 "fddComsariCmm", "fddCand_xcls", "fddAnaFoto"})
+        for (const char *name :
+             {"fddAnaSit", "fddCvt", "fddMatPst", "fddANA", "fddSRPC", "fddCmmClsPst", "fddCmmAna",
+              "fddCmmAnaMat", "fddCand_DataEs", "fddCmmCan", "fddAnaRes", "fddPstIndDpl", "fddCur",
+              "fddCurMat", "fddCand_xCmm", "fddSitDeb", "fddComsariCmm", "fddCand_xcls",
+              "fddAnaFoto"})
             QVERIFY2(m->findChild<TfrDBDataSet *>(QLatin1String(name)), name);
         QCOMPARE(m->fddAnaRes->DataSet, nullptr);
         QCOMPARE(m->fddPstIndDpl->DataSet, nullptr);
@@ -181,12 +306,24 @@ private slots:
         QTest::addColumn<QString>("master");
         QTest::addColumn<QString>("detail");
         QTest::addColumn<QString>("key");
-        QTest::newRow("qquANA birthplace") << "qquANA" << "qquSRPC" << "ISRPCID";
-        QTest::newRow("qquANA residence") << "qquANA" << "qquAnaRes" << "IANAID";
-        QTest::newRow("qquAnaSit debts") << "qquAnaSit" << "qquSitDeb" << "ISITID";
-        QTest::newRow("qquCmmCan members") << "qquCmmCan" << "qquCmmAna" << "ICMMID";
-        QTest::newRow("qquCmmCan classes") << "qquCmmCan" << "qquCmmClsPst" << "ICMMID";
-        QTest::newRow("qquCmmCan president") << "qquCmmCan" << "qquCmmPresidente" << "ICMMID";
+        QTest::newRow("qquANA birthplace") << "qquANA"
+                                           << "qquSRPC"
+                                           << "ISRPCID";
+        QTest::newRow("qquANA residence") << "qquANA"
+                                          << "qquAnaRes"
+                                          << "IANAID";
+        QTest::newRow("qquAnaSit debts") << "qquAnaSit"
+                                         << "qquSitDeb"
+                                         << "ISITID";
+        QTest::newRow("qquCmmCan members") << "qquCmmCan"
+                                           << "qquCmmAna"
+                                           << "ICMMID";
+        QTest::newRow("qquCmmCan classes") << "qquCmmCan"
+                                           << "qquCmmClsPst"
+                                           << "ICMMID";
+        QTest::newRow("qquCmmCan president") << "qquCmmCan"
+                                             << "qquCmmPresidente"
+                                             << "ICMMID";
     }
 
     void personAndCommissionPushes()
@@ -255,16 +392,23 @@ private slots:
     // of the candidate before.
     void emptyDetailPushesNull()
     {
-        const int lonely = one(QStringLiteral(
-            "SELECT FIRST 1 C.iCanId FROM TCan_Candidati C INNER JOIN TSit_Situazioni S ON S.iSitId = C.iSitId "
-            "INNER JOIN TClsPst CP ON CP.iClsPstId = S.iClsPstId INNER JOIN TCls_Classi K ON K.iClsId = CP.iClsId "
-            "WHERE C.dStart = '2026-09-01' AND K.iDwgId = 1 ORDER BY C.iCanId DESC")).toInt();
-        const QVariant cp = one(QStringLiteral("SELECT S.iClsPstId FROM TCan_Candidati C INNER JOIN TSit_Situazioni S ON S.iSitId = C.iSitId WHERE C.iCanId = :C"),
-                                {{QStringLiteral("C"), lonely}});
-        const auto restore = EmsTest::KeepRows(c.get(), QStringLiteral("TCmmClsPst"),
-                                               QStringLiteral("ICMMCLSPSTID"),
-                                               QStringLiteral("iClsPstId = :P"), {{QStringLiteral("P"), cp}});
-        c->ExecSQL(QStringLiteral("DELETE FROM TCmmClsPst WHERE iClsPstId = :P"), {{QStringLiteral("P"), cp}});
+        const int lonely =
+            one(QStringLiteral(
+                    "SELECT FIRST 1 C.iCanId FROM TCan_Candidati C INNER JOIN TSit_Situazioni S ON "
+                    "S.iSitId = C.iSitId "
+                    "INNER JOIN TClsPst CP ON CP.iClsPstId = S.iClsPstId INNER JOIN TCls_Classi K "
+                    "ON K.iClsId = CP.iClsId "
+                    "WHERE C.dStart = '2026-09-01' AND K.iDwgId = 1 ORDER BY C.iCanId DESC"))
+                .toInt();
+        const QVariant cp =
+            one(QStringLiteral("SELECT S.iClsPstId FROM TCan_Candidati C INNER JOIN "
+                               "TSit_Situazioni S ON S.iSitId = C.iSitId WHERE C.iCanId = :C"),
+                {{QStringLiteral("C"), lonely}});
+        const auto restore =
+            EmsTest::KeepRows(c.get(), QStringLiteral("TCmmClsPst"), QStringLiteral("ICMMCLSPSTID"),
+                              QStringLiteral("iClsPstId = :P"), {{QStringLiteral("P"), cp}});
+        c->ExecSQL(QStringLiteral("DELETE FROM TCmmClsPst WHERE iClsPstId = :P"),
+                   {{QStringLiteral("P"), cp}});
         m->qquCmmCan->Open();
         m->qquCmmAna->Open();
         m->qcdCand->Open();
@@ -365,8 +509,8 @@ private slots:
     void personCodesAreExactTexts()
     {
         QHash<QString, QSet<QString>> seen;
-        const QStringList codes = {"CITT", "TIPO_HANDICAP", "INTEGR_CRESCO", "UNANIM_CRESCO",
-                                   "UNANIM_CRESCO_4ANNO", "UNANIM_CRESCO_3ANNO"};
+        const QStringList codes = {"CITT",          "TIPO_HANDICAP",       "INTEGR_CRESCO",
+                                   "UNANIM_CRESCO", "UNANIM_CRESCO_4ANNO", "UNANIM_CRESCO_3ANNO"};
         m->qquANA->Open();
         m->qcdCand->Open();
         for (; !m->qcdCand->Eof(); m->qcdCand->Next()) {
@@ -422,8 +566,9 @@ private slots:
             TdmEmsRpt module;
         } catch (const EBrDatabaseError &e) {
             raised = true;
-            QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("STELDESCR"), Qt::CaseInsensitive)
-                         || e.Statement().contains(QStringLiteral("STELDESCR")),
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("STELDESCR"),
+                                                          Qt::CaseInsensitive) ||
+                         e.Statement().contains(QStringLiteral("STELDESCR")),
                      e.what());
         }
         SetBrGlobConn(c.get());

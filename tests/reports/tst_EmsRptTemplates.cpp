@@ -40,30 +40,44 @@ class tst_EmsRptTemplates : public QObject
             return nullptr;
         if (qEnvironmentVariableIsSet("EMS_REPORT_PNG_DIR")) { // to look at the pages
             for (int p = 0; p < std::min(2, r->PageCount()); ++p)
-                r->RenderPage(p, 110).save(qEnvironmentVariable("EMS_REPORT_PNG_DIR")
-                                           + QStringLiteral("/%1_%2.png").arg(id).arg(p + 1));
+                r->RenderPage(p, 110).save(qEnvironmentVariable("EMS_REPORT_PNG_DIR") +
+                                           QStringLiteral("/%1_%2.png").arg(id).arg(p + 1));
         }
         return r;
     }
 
-    static QString pageText(const TfrReport &r, int page) { return r.PreparedPages().at(page).Text(); }
+    static QString pageText(const TfrReport &r, int page)
+    {
+        return r.PreparedPages().at(page).Text();
+    }
 
     // The final score as the reports print it: the stored one when above 0, else the scores,
     // credits and credit integrations of the pupil up to the candidate's year.
     int finalScore(int can)
     {
         const QVariantHash p{{QStringLiteral("C"), can}};
-        const int stored = one(QStringLiteral("SELECT COALESCE(MAX(iCvtVoto), 0) FROM TCvt_Voti WHERE iCanId = :C "
-                                              "AND iTvtId = 7"), p).toInt();
+        const int stored =
+            one(QStringLiteral("SELECT COALESCE(MAX(iCvtVoto), 0) FROM TCvt_Voti WHERE iCanId = :C "
+                               "AND iTvtId = 7"),
+                p)
+                .toInt();
         if (stored > 0)
             return stored;
-        const int scores = one(QStringLiteral("SELECT COALESCE(SUM(iCvtVoto), 0) FROM TCvt_Voti WHERE iCanId = :C"),
-                               p).toInt();
-        const int credits = one(QStringLiteral(
-            "SELECT COALESCE(SUM(R.iCreCredito), 0) + COALESCE(SUM(R.iCreRecup), 0) FROM TCan_Candidati C "
-            "INNER JOIN TSit_Situazioni S ON S.iSitId = C.iSitId INNER JOIN TSit_Situazioni S2 ON "
-            "S2.iAnaId = S.iAnaId AND S2.dStart <= S.dStart INNER JOIN TCre_Crediti R ON R.iSitId = S2.iSitId "
-            "WHERE C.iCanId = :C"), p).toInt();
+        const int scores =
+            one(QStringLiteral(
+                    "SELECT COALESCE(SUM(iCvtVoto), 0) FROM TCvt_Voti WHERE iCanId = :C"),
+                p)
+                .toInt();
+        const int credits =
+            one(QStringLiteral("SELECT COALESCE(SUM(R.iCreCredito), 0) + "
+                               "COALESCE(SUM(R.iCreRecup), 0) FROM TCan_Candidati C "
+                               "INNER JOIN TSit_Situazioni S ON S.iSitId = C.iSitId INNER JOIN "
+                               "TSit_Situazioni S2 ON "
+                               "S2.iAnaId = S.iAnaId AND S2.dStart <= S.dStart INNER JOIN "
+                               "TCre_Crediti R ON R.iSitId = S2.iSitId "
+                               "WHERE C.iCanId = :C"),
+                p)
+                .toInt();
         return scores + credits;
     }
 
@@ -74,7 +88,8 @@ private slots:
         c = EmsTest::ConnectDemo();
         xgvmGlobalVar().SetValues(QStringLiteral("EMSP_ReportToday"), false);
         xgvmGlobalVar().SetValues(QStringLiteral("EMSP_ReportDate"), QDate(2027, 7, 5));
-        xgvmGlobalVar().SetValues(QStringLiteral("EMSP_ReportDateFormat"), QStringLiteral("d mmmm yyyy"));
+        xgvmGlobalVar().SetValues(QStringLiteral("EMSP_ReportDateFormat"),
+                                  QStringLiteral("d mmmm yyyy"));
         RegisterEmsReportLibraries();
         m = std::make_unique<TdmEmsRpt>();
         runner = std::make_unique<TBrReportRunner>(QStringLiteral("EMS"));
@@ -113,9 +128,11 @@ private slots:
         for (const auto &n : runner->Tree().Nodes())
             if (!n.Folder)
                 names << QStringLiteral("%1 %2").arg(n.Id).arg(n.Desc);
-        QCOMPARE(names, (QStringList{"9050 Certificato del candidato", "9051 Elenco delle commissioni",
-                                     "9057 Elenco dei candidati per classe",
-                                     "9060 Rilevazione statistica degli esiti", "9052 Lettera al commissario"}));
+        QCOMPARE(names,
+                 (QStringList{"9050 Certificato del candidato", "9051 Elenco delle commissioni",
+                              "9057 Elenco dei candidati per classe",
+                              "9060 Rilevazione statistica degli esiti",
+                              "9052 Lettera al commissario"}));
     }
 
     void certificate()
@@ -136,8 +153,9 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("I.I.S. \"Alessandro Volta\" - Sede centrale")));
         // Every score of the candidate, and the final one through ESTRAI_VOTO.
         QSqlQuery q = c->NewQuery();
-        q.prepare(QStringLiteral("SELECT T.STVTDESC, V.iCvtVoto, T.ITVTID FROM TCvt_Voti V INNER JOIN TTVT_TIPOVOTO T "
-                                 "ON T.ITVTID = V.iTvtId WHERE V.iCanId = ?"));
+        q.prepare(QStringLiteral(
+            "SELECT T.STVTDESC, V.iCvtVoto, T.ITVTID FROM TCvt_Voti V INNER JOIN TTVT_TIPOVOTO T "
+            "ON T.ITVTID = V.iTvtId WHERE V.iCanId = ?"));
         q.addBindValue(can);
         QVERIFY(q.exec());
         int scores = 0;
@@ -145,28 +163,42 @@ private slots:
         while (q.next()) {
             ++scores;
             const int type = q.value(2).toInt();
-            const QString desc = type == 6 ? QStringLiteral("Punteggio aggiuntivo") : q.value(0).toString();
+            const QString desc =
+                type == 6 ? QStringLiteral("Punteggio aggiuntivo") : q.value(0).toString();
             const int at = lines.indexOf(desc);
             QVERIFY2(at >= 0, qPrintable(desc));
-            QCOMPARE(lines.at(at + 1), type == 7 ? QString::number(finalScore(can)) : q.value(1).toString());
+            QCOMPARE(lines.at(at + 1),
+                     type == 7 ? QString::number(finalScore(can)) : q.value(1).toString());
         }
         QVERIFY(scores >= 4);
         const QString final = QString::number(finalScore(can));
         QVERIFY(text.contains(QStringLiteral("Punteggio finale: %1/100").arg(final)));
-        QVERIFY(text.contains(final.toInt() >= 60 ? QStringLiteral("- DIPLOMATO") : QStringLiteral("NON DIPLOMATO")));
+        QVERIFY(text.contains(final.toInt() >= 60 ? QStringLiteral("- DIPLOMATO")
+                                                  : QStringLiteral("NON DIPLOMATO")));
         // Credits of the third year, the print date in the configured format, the president.
-        const QString credit3 = QString::number(one(QStringLiteral(
-            "SELECT COALESCE(SUM(R.iCreCredito), 0) FROM TSit_Situazioni S INNER JOIN TClsPst CP ON CP.iClsPstId = S.iClsPstId "
-            "INNER JOIN TCls_Classi K ON K.iClsId = CP.iClsId INNER JOIN TAcs_AnniCorso A ON A.iAcsId = K.iAcsId "
-            "INNER JOIN TCre_Crediti R ON R.iSitId = S.iSitId WHERE S.iAnaId = :A AND A.iAcsAnnoCorso = 3 "
-            "AND (S.iSitOrdine = 1 OR R.LCRECONSIDERACURRDIS = 1)"), {{QStringLiteral("A"), ana}}).toInt());
+        const QString credit3 = QString::number(
+            one(QStringLiteral("SELECT COALESCE(SUM(R.iCreCredito), 0) FROM TSit_Situazioni S "
+                               "INNER JOIN TClsPst CP ON CP.iClsPstId = S.iClsPstId "
+                               "INNER JOIN TCls_Classi K ON K.iClsId = CP.iClsId INNER JOIN "
+                               "TAcs_AnniCorso A ON A.iAcsId = K.iAcsId "
+                               "INNER JOIN TCre_Crediti R ON R.iSitId = S.iSitId WHERE S.iAnaId = "
+                               ":A AND A.iAcsAnnoCorso = 3 "
+                               "AND (S.iSitOrdine = 1 OR R.LCRECONSIDERACURRDIS = 1)"),
+                {{QStringLiteral("A"), ana}})
+                .toInt());
         QCOMPARE(lines.at(lines.indexOf(QStringLiteral("Terzo anno")) + 1), credit3);
         QVERIFY(text.contains(QStringLiteral("5 luglio 2027")));
-        const QString president = one(QStringLiteral(
-            "SELECT A.sAnaCognome || ' ' || A.sAnaNome FROM TCan_Candidati C INNER JOIN TSit_Situazioni S ON S.iSitId = C.iSitId "
-            "INNER JOIN TCmmClsPst CCP ON CCP.iClsPstId = S.iClsPstId INNER JOIN TCMMANA M ON M.iCmmId = CCP.iCmmId "
-            "INNER JOIN TAna_Anagrafiche A ON A.iAnaId = M.iAnaId INNER JOIN TTCO_TIPOCOMM T ON T.ITCOID = M.ITCOID INNER JOIN TINE_INTEST I ON I.IINEID = T.IINEID "
-            "WHERE C.iCanId = :C AND I.SINESIGLA = 'P'"), {{QStringLiteral("C"), can}}).toString();
+        const QString president =
+            one(QStringLiteral(
+                    "SELECT A.sAnaCognome || ' ' || A.sAnaNome FROM TCan_Candidati C INNER JOIN "
+                    "TSit_Situazioni S ON S.iSitId = C.iSitId "
+                    "INNER JOIN TCmmClsPst CCP ON CCP.iClsPstId = S.iClsPstId INNER JOIN TCMMANA M "
+                    "ON M.iCmmId = CCP.iCmmId "
+                    "INNER JOIN TAna_Anagrafiche A ON A.iAnaId = M.iAnaId INNER JOIN TTCO_TIPOCOMM "
+                    "T ON T.ITCOID = M.ITCOID INNER JOIN TINE_INTEST I ON I.IINEID = T.IINEID "
+                    "WHERE C.iCanId = :C AND I.SINESIGLA = 'P'"),
+                {{QStringLiteral("C"), can}})
+                .toString();
         QVERIFY(!president.isEmpty());
         QVERIFY(lines.contains(president));
         QVERIFY(text.contains(QStringLiteral("Pagina 1 di 2")));
@@ -194,8 +226,9 @@ private slots:
         chosen.clear();
         auto r = print(9051);
         QVERIFY(r);
-        const int commissions = one(QStringLiteral(
-            "SELECT COUNT(*) FROM TCMM_COMMISSIONI WHERE DSTART = '2026-09-01' AND IDWGID = 1")).toInt();
+        const int commissions = one(QStringLiteral("SELECT COUNT(*) FROM TCMM_COMMISSIONI WHERE "
+                                                   "DSTART = '2026-09-01' AND IDWGID = 1"))
+                                    .toInt();
         QVERIFY(commissions >= 2);
         QVERIFY(r->PageCount() >= commissions);
         QStringList all;
@@ -203,14 +236,18 @@ private slots:
             all << p.Texts();
         QSqlQuery q = c->NewQuery();
         q.prepare(QStringLiteral(
-            "SELECT C.SCMMNUMERO, C.SCMMDENOM, (SELECT FIRST 1 A.sAnaCognome || ' ' || A.sAnaNome FROM TCMMANA M "
-            "INNER JOIN TAna_Anagrafiche A ON A.iAnaId = M.iAnaId INNER JOIN TTCO_TIPOCOMM T ON T.ITCOID = M.ITCOID "
-            "INNER JOIN TINE_INTEST I ON I.IINEID = T.IINEID WHERE M.iCmmId = C.iCmmId AND I.SINESIGLA = 'P'), "
+            "SELECT C.SCMMNUMERO, C.SCMMDENOM, (SELECT FIRST 1 A.sAnaCognome || ' ' || A.sAnaNome "
+            "FROM TCMMANA M "
+            "INNER JOIN TAna_Anagrafiche A ON A.iAnaId = M.iAnaId INNER JOIN TTCO_TIPOCOMM T ON "
+            "T.ITCOID = M.ITCOID "
+            "INNER JOIN TINE_INTEST I ON I.IINEID = T.IINEID WHERE M.iCmmId = C.iCmmId AND "
+            "I.SINESIGLA = 'P'), "
             "(SELECT COUNT(*) FROM TCMMANA M WHERE M.iCmmId = C.iCmmId) "
             "FROM TCMM_COMMISSIONI C WHERE C.DSTART = '2026-09-01' AND C.IDWGID = 1"));
         QVERIFY(q.exec());
         while (q.next()) {
-            QVERIFY2(all.contains(QStringLiteral("Commissione %1 - %2").arg(q.value(0).toString(), q.value(1).toString())),
+            QVERIFY2(all.contains(QStringLiteral("Commissione %1 - %2")
+                                      .arg(q.value(0).toString(), q.value(1).toString())),
                      qPrintable(q.value(1).toString()));
             if (!q.value(2).isNull())
                 QVERIFY(all.contains(QStringLiteral("Presidente: ") + q.value(2).toString()));
@@ -231,9 +268,13 @@ private slots:
         m->CloseReportDataSets();
         const QString text = pageText(*r, 0);
         QVERIFY(text.contains(name));
-        const QString cmm = one(QStringLiteral(
-            "SELECT FIRST 1 C.SCMMDENOM FROM TCMMANA M INNER JOIN TCMM_COMMISSIONI C ON C.iCmmId = M.iCmmId "
-            "WHERE M.iAnaId = :A AND C.DSTART = '2026-09-01' ORDER BY C.SCMMNUMERO"), {{QStringLiteral("A"), ana}}).toString();
+        const QString cmm =
+            one(QStringLiteral(
+                    "SELECT FIRST 1 C.SCMMDENOM FROM TCMMANA M INNER JOIN TCMM_COMMISSIONI C ON "
+                    "C.iCmmId = M.iCmmId "
+                    "WHERE M.iAnaId = :A AND C.DSTART = '2026-09-01' ORDER BY C.SCMMNUMERO"),
+                {{QStringLiteral("A"), ana}})
+                .toString();
         QVERIFY2(text.contains(cmm), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("anno scolastico 2026/2027")));
     }
@@ -256,7 +297,8 @@ private slots:
         q.prepare(QStringLiteral(
             "SELECT A.sAnaCognome || ' ' || A.sAnaNome, C.iCanId "
             "FROM TCan_Candidati C INNER JOIN TSit_Situazioni S ON S.iSitId = C.iSitId "
-            "INNER JOIN TAna_Anagrafiche A ON A.iAnaId = S.iAnaId INNER JOIN TClsPst CP ON CP.iClsPstId = S.iClsPstId "
+            "INNER JOIN TAna_Anagrafiche A ON A.iAnaId = S.iAnaId INNER JOIN TClsPst CP ON "
+            "CP.iClsPstId = S.iClsPstId "
             "WHERE CP.iClsId = ? ORDER BY A.sAnaCognomeNomeIdx"));
         q.addBindValue(clsId);
         QVERIFY(q.exec());
@@ -271,7 +313,8 @@ private slots:
             QCOMPARE(all.at(at - 1), QString::number(n));
             const QString score = QString::number(finalScore(q.value(1).toInt()));
             expected << q.value(0).toString() + QLatin1Char('|') + score;
-            printed << all.at(at) + QLatin1Char('|') + all.at(at + 6).section(QLatin1Char(' '), 0, 0);
+            printed << all.at(at) + QLatin1Char('|') +
+                           all.at(at + 6).section(QLatin1Char(' '), 0, 0);
         }
         expected.sort();
         printed.sort();
@@ -291,27 +334,40 @@ private slots:
         int row = 0;
         for (; !m->qcdCand->Eof(); m->qcdCand->Next(), ++row) {
             const int id = m->qcdCand->FieldByName(QStringLiteral("ICANID"))->AsInteger();
-            const int stored = one(QStringLiteral("SELECT COALESCE(MAX(iCvtVoto), 0) FROM TCvt_Voti WHERE "
-                                                  "iCanId = :C AND iTvtId = 7"), {{QStringLiteral("C"), id}}).toInt();
-            const int sum = one(QStringLiteral("SELECT COALESCE(SUM(iCvtVoto), 0) FROM TCvt_Voti WHERE iCanId = :C "
-                                               "AND iTvtId <> 7"), {{QStringLiteral("C"), id}}).toInt();
+            const int stored =
+                one(QStringLiteral("SELECT COALESCE(MAX(iCvtVoto), 0) FROM TCvt_Voti WHERE "
+                                   "iCanId = :C AND iTvtId = 7"),
+                    {{QStringLiteral("C"), id}})
+                    .toInt();
+            const int sum =
+                one(QStringLiteral(
+                        "SELECT COALESCE(SUM(iCvtVoto), 0) FROM TCvt_Voti WHERE iCanId = :C "
+                        "AND iTvtId <> 7"),
+                    {{QStringLiteral("C"), id}})
+                    .toInt();
             if (stored > 0 && sum >= 40)
                 break;
         }
         QVERIFY(!m->qcdCand->Eof());
         const int can = m->qcdCand->FieldByName(QStringLiteral("ICANID"))->AsInteger();
         const QString name = m->qcdCand->FieldByName(QStringLiteral("sananomecogn"))->AsString();
-        const QVariant cls = one(QStringLiteral(
-            "SELECT CP.iClsId FROM TCan_Candidati C INNER JOIN TSit_Situazioni S ON S.iSitId = C.iSitId "
-            "INNER JOIN TClsPst CP ON CP.iClsPstId = S.iClsPstId WHERE C.iCanId = :C"), {{QStringLiteral("C"), can}});
+        const QVariant cls =
+            one(QStringLiteral(
+                    "SELECT CP.iClsId FROM TCan_Candidati C INNER JOIN TSit_Situazioni S ON "
+                    "S.iSitId = C.iSitId "
+                    "INNER JOIN TClsPst CP ON CP.iClsPstId = S.iClsPstId WHERE C.iCanId = :C"),
+                {{QStringLiteral("C"), can}});
         m->CloseReportDataSets();
-        const QVariant stored = one(QStringLiteral("SELECT iCvtVoto FROM TCvt_Voti WHERE iCanId = :C AND iTvtId = 7"),
-                                    {{QStringLiteral("C"), can}});
+        const QVariant stored =
+            one(QStringLiteral("SELECT iCvtVoto FROM TCvt_Voti WHERE iCanId = :C AND iTvtId = 7"),
+                {{QStringLiteral("C"), can}});
         QVERIFY(stored.toInt() > 0);
-        c->ExecSQL(QStringLiteral("UPDATE TCvt_Voti SET iCvtVoto = 0 WHERE iCanId = :C AND iTvtId = 7"),
-                   {{QStringLiteral("C"), can}});
+        c->ExecSQL(
+            QStringLiteral("UPDATE TCvt_Voti SET iCvtVoto = 0 WHERE iCanId = :C AND iTvtId = 7"),
+            {{QStringLiteral("C"), can}});
         auto restore = qScopeGuard([&] {
-            c->ExecSQL(QStringLiteral("UPDATE TCvt_Voti SET iCvtVoto = :V WHERE iCanId = :C AND iTvtId = 7"),
+            c->ExecSQL(QStringLiteral(
+                           "UPDATE TCvt_Voti SET iCvtVoto = :V WHERE iCanId = :C AND iTvtId = 7"),
                        {{QStringLiteral("C"), can}, {QStringLiteral("V"), stored}});
         });
         const int sum = finalScore(can);
@@ -323,22 +379,28 @@ private slots:
         QVERIFY(r);
         const QString text = pageText(*r, 0);
         QVERIFY2(text.contains(name), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("Punteggio finale: %1/100").arg(sum)), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Punteggio finale: %1/100").arg(sum)),
+                 qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("- DIPLOMATO")));
         QVERIFY(!text.contains(QStringLiteral("NON DIPLOMATO")));
         const QStringList lines = r->PreparedPages().at(0).Texts();
         // Score, then maximum, beside each test's name.
         const QList<std::tuple<QString, int>> maxima = {
-            {QStringLiteral("Prima prova scritta"), 8}, {QStringLiteral("Seconda prova scritta"), 9},
-            {QStringLiteral("Colloquio"), 11}, {QStringLiteral("Punteggio aggiuntivo"), 6},
+            {QStringLiteral("Prima prova scritta"), 8},
+            {QStringLiteral("Seconda prova scritta"), 9},
+            {QStringLiteral("Colloquio"), 11},
+            {QStringLiteral("Punteggio aggiuntivo"), 6},
             {QStringLiteral("Punteggio finale"), 7}};
         for (const auto &[desc, type] : maxima) {
             const int at = lines.indexOf(desc);
             QVERIFY2(at >= 0, qPrintable(desc));
-            QCOMPARE(lines.at(at + 2), one(QStringLiteral("SELECT ITVTMAX FROM TTVT_TIPOVOTO WHERE ITVTID = :T"),
-                                           {{QStringLiteral("T"), type}}).toString());
+            QCOMPARE(lines.at(at + 2),
+                     one(QStringLiteral("SELECT ITVTMAX FROM TTVT_TIPOVOTO WHERE ITVTID = :T"),
+                         {{QStringLiteral("T"), type}})
+                         .toString());
         }
-        QCOMPARE(lines.at(lines.indexOf(QStringLiteral("Punteggio finale")) + 1), QString::number(sum));
+        QCOMPARE(lines.at(lines.indexOf(QStringLiteral("Punteggio finale")) + 1),
+                 QString::number(sum));
         QVERIFY(!lines.contains(QStringLiteral("Punteggio integrativo")));
 
         // The class list of the candidate's class.

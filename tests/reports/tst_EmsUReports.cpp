@@ -42,10 +42,12 @@ class tst_EmsUReports : public QObject
     {
         auto c = EmsTest::Connect(db, false);
         c->ExecSQL(QStringLiteral("DELETE FROM TYPRM_PARAMETRI"));
-        c->ExecSQL(QStringLiteral("INSERT INTO TYPRM_PARAMETRI VALUES (1, 'BR', 'BRUP_DwgId', '1')"));
+        c->ExecSQL(
+            QStringLiteral("INSERT INTO TYPRM_PARAMETRI VALUES (1, 'BR', 'BRUP_DwgId', '1')"));
         if (!year.isEmpty())
-            c->ExecSQL(QStringLiteral("INSERT INTO TYPRM_PARAMETRI VALUES (2, 'BR', 'BRUP_AnsId', :Y)"),
-                       {{QStringLiteral("Y"), year}});
+            c->ExecSQL(
+                QStringLiteral("INSERT INTO TYPRM_PARAMETRI VALUES (2, 'BR', 'BRUP_AnsId', :Y)"),
+                {{QStringLiteral("Y"), year}});
     }
 
     void start()
@@ -138,8 +140,8 @@ private slots:
             QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
             const auto areas = cand->findChildren<QAbstractScrollArea *>();
             for (QAbstractScrollArea *a : areas) {
-                if (a->isVisibleTo(cand) && !a->inherits("QAbstractItemView")
-                    && !a->inherits("QPlainTextEdit") && !a->inherits("QTextEdit"))
+                if (a->isVisibleTo(cand) && !a->inherits("QAbstractItemView") &&
+                    !a->inherits("QPlainTextEdit") && !a->inherits("QTextEdit"))
                     QVERIFY2(!a->horizontalScrollBar()->isVisible(), qPrintable(tag));
             }
         }

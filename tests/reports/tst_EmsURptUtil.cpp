@@ -44,16 +44,19 @@ class tst_EmsURptUtil : public QObject
     // Sets the credit row of the candidate's main situation in a year of course.
     int setCredit(int year, int credit, int recup, int unanimous)
     {
-        return exec(QStringLiteral(
-                        "UPDATE TCre_Crediti R SET R.iCreCredito = :C, R.iCreRecup = :R, R.lCreUnanimCre = :U "
-                        "WHERE R.iSitId IN (SELECT S.iSitId FROM TSit_Situazioni S "
-                        "INNER JOIN TClsPst CP ON CP.iClsPstId = S.iClsPstId "
-                        "INNER JOIN TCls_Classi K ON K.iClsId = CP.iClsId "
-                        "INNER JOIN TAcs_AnniCorso A ON A.iAcsId = K.iAcsId "
-                        "WHERE S.iAnaId = :A AND A.iAcsAnnoCorso = :Y AND S.iSitOrdine = 1)"),
-                    {{QStringLiteral("C"), credit}, {QStringLiteral("R"), recup},
-                     {QStringLiteral("U"), unanimous}, {QStringLiteral("A"), ana},
-                     {QStringLiteral("Y"), year}});
+        return exec(
+            QStringLiteral("UPDATE TCre_Crediti R SET R.iCreCredito = :C, R.iCreRecup = :R, "
+                           "R.lCreUnanimCre = :U "
+                           "WHERE R.iSitId IN (SELECT S.iSitId FROM TSit_Situazioni S "
+                           "INNER JOIN TClsPst CP ON CP.iClsPstId = S.iClsPstId "
+                           "INNER JOIN TCls_Classi K ON K.iClsId = CP.iClsId "
+                           "INNER JOIN TAcs_AnniCorso A ON A.iAcsId = K.iAcsId "
+                           "WHERE S.iAnaId = :A AND A.iAcsAnnoCorso = :Y AND S.iSitOrdine = 1)"),
+            {{QStringLiteral("C"), credit},
+             {QStringLiteral("R"), recup},
+             {QStringLiteral("U"), unanimous},
+             {QStringLiteral("A"), ana},
+             {QStringLiteral("Y"), year}});
     }
 
 private slots:
@@ -71,11 +74,16 @@ private slots:
         ana = m->qcdCand->FieldByName(QStringLiteral("IANAID"))->AsInteger();
         m->CloseReportDataSets();
         // Known scores and credits for the first candidate.
-        exec(QStringLiteral("DELETE FROM TCvt_Voti WHERE iCanId = :C AND iTvtId IN (1, 2)"), {{QStringLiteral("C"), can}});
-        exec(QStringLiteral("INSERT INTO TCvt_Voti (iCvtId, iCanId, iTvtId, iCvtVoto, lCvtDelibera) "
-                            "VALUES (NEXT VALUE FOR GYID_KEYS, :C, 1, 13, 1)"), {{QStringLiteral("C"), can}});
-        exec(QStringLiteral("INSERT INTO TCvt_Voti (iCvtId, iCanId, iTvtId, iCvtVoto, lCvtDelibera) "
-                            "VALUES (NEXT VALUE FOR GYID_KEYS, :C, 2, 11, 0)"), {{QStringLiteral("C"), can}});
+        exec(QStringLiteral("DELETE FROM TCvt_Voti WHERE iCanId = :C AND iTvtId IN (1, 2)"),
+             {{QStringLiteral("C"), can}});
+        exec(
+            QStringLiteral("INSERT INTO TCvt_Voti (iCvtId, iCanId, iTvtId, iCvtVoto, lCvtDelibera) "
+                           "VALUES (NEXT VALUE FOR GYID_KEYS, :C, 1, 13, 1)"),
+            {{QStringLiteral("C"), can}});
+        exec(
+            QStringLiteral("INSERT INTO TCvt_Voti (iCvtId, iCanId, iTvtId, iCvtVoto, lCvtDelibera) "
+                           "VALUES (NEXT VALUE FOR GYID_KEYS, :C, 2, 11, 0)"),
+            {{QStringLiteral("C"), can}});
         QCOMPARE(setCredit(3, 10, 0, 0), 1);
         QCOMPARE(setCredit(4, 11, 1, 1), 1);
         QCOMPARE(setCredit(5, 12, 2, 0), 1);
@@ -107,26 +115,49 @@ private slots:
         const QDate now = QDate::currentDate();
         const QDate set(2027, 6, 30);
         const QDate nullDate(1899, 12, 30);
-        QTest::newRow("data stampe today") << "Data stampe" << QVariant(true) << QVariant(set) << none << QVariant(now);
-        QTest::newRow("data stampe set") << "Data stampe" << QVariant(false) << QVariant(set) << none << QVariant(set);
-        QTest::newRow("data stampe set as text") << "Data stampe" << QVariant(false) << QVariant("30/06/2027") << none << QVariant(set);
-        QTest::newRow("data stampe never set") << "Data stampe" << QVariant(false) << none << none << QVariant(now);
-        QTest::newRow("data stampe not a date") << "Data stampe" << QVariant(false) << QVariant("abc") << none << QVariant(now);
-        QTest::newRow("data stampe null date") << "Data stampe" << QVariant(false) << QVariant(nullDate) << none << QVariant(nullDate);
-        QTest::newRow("formato default") << "Formato data" << QVariant(true) << none << none << QVariant("dd/mm/yyyy");
-        QTest::newRow("formato set") << "Formato data" << QVariant(true) << none << QVariant("d mmmm yyyy") << QVariant("d mmmm yyyy");
-        QTest::newRow("formato with a set date") << "Formato data" << QVariant(false) << QVariant(set) << QVariant("dd.mm.yy") << QVariant("dd.mm.yy");
-        QTest::newRow("formato null date") << "Formato data" << QVariant(false) << QVariant(nullDate) << QVariant("dd.mm.yy") << QVariant("__________");
-        QTest::newRow("formato never set") << "Formato data" << QVariant(false) << none << QVariant("dd.mm.yy") << QVariant("__________");
-        QTest::newRow("formato today ignores the date") << "Formato data" << QVariant(true) << QVariant(nullDate) << none << QVariant("dd/mm/yyyy");
-        QTest::newRow("anno scolastico") << "Anno scolastico" << none << none << none << QVariant("2026/2027");
-        QTest::newRow("istituto nome") << "Istituto: nome" << none << none << none << QVariant("I.I.S. \"Alessandro Volta\" - Sede centrale");
-        QTest::newRow("istituto nome breve") << "Istituto: nome breve" << none << none << none << QVariant("IIS Volta");
-        QTest::newRow("istituto codice fiscale") << "Istituto: codice fiscale" << none << none << none << QVariant("80123450156");
-        QTest::newRow("istituto indirizzo") << "Istituto: indirizzo" << none << none << none << QVariant("Via Giuseppe Verdi 12");
-        QTest::newRow("istituto meccanografico") << "Istituto: codice meccanografico" << none << none << none << QVariant("MIIS01200T");
-        QTest::newRow("istituto telefono") << "Istituto: telefono" << none << none << none << QVariant("02 5550123");
-        QTest::newRow("case differs") << "data stampe" << QVariant(true) << none << none << QVariant();
+        QTest::newRow("data stampe today")
+            << "Data stampe" << QVariant(true) << QVariant(set) << none << QVariant(now);
+        QTest::newRow("data stampe set")
+            << "Data stampe" << QVariant(false) << QVariant(set) << none << QVariant(set);
+        QTest::newRow("data stampe set as text")
+            << "Data stampe" << QVariant(false) << QVariant("30/06/2027") << none << QVariant(set);
+        QTest::newRow("data stampe never set")
+            << "Data stampe" << QVariant(false) << none << none << QVariant(now);
+        QTest::newRow("data stampe not a date")
+            << "Data stampe" << QVariant(false) << QVariant("abc") << none << QVariant(now);
+        QTest::newRow("data stampe null date")
+            << "Data stampe" << QVariant(false) << QVariant(nullDate) << none << QVariant(nullDate);
+        QTest::newRow("formato default")
+            << "Formato data" << QVariant(true) << none << none << QVariant("dd/mm/yyyy");
+        QTest::newRow("formato set") << "Formato data" << QVariant(true) << none
+                                     << QVariant("d mmmm yyyy") << QVariant("d mmmm yyyy");
+        QTest::newRow("formato with a set date")
+            << "Formato data" << QVariant(false) << QVariant(set) << QVariant("dd.mm.yy")
+            << QVariant("dd.mm.yy");
+        QTest::newRow("formato null date")
+            << "Formato data" << QVariant(false) << QVariant(nullDate) << QVariant("dd.mm.yy")
+            << QVariant("__________");
+        QTest::newRow("formato never set") << "Formato data" << QVariant(false) << none
+                                           << QVariant("dd.mm.yy") << QVariant("__________");
+        QTest::newRow("formato today ignores the date")
+            << "Formato data" << QVariant(true) << QVariant(nullDate) << none
+            << QVariant("dd/mm/yyyy");
+        QTest::newRow("anno scolastico")
+            << "Anno scolastico" << none << none << none << QVariant("2026/2027");
+        QTest::newRow("istituto nome") << "Istituto: nome" << none << none << none
+                                       << QVariant("I.I.S. \"Alessandro Volta\" - Sede centrale");
+        QTest::newRow("istituto nome breve")
+            << "Istituto: nome breve" << none << none << none << QVariant("IIS Volta");
+        QTest::newRow("istituto codice fiscale")
+            << "Istituto: codice fiscale" << none << none << none << QVariant("80123450156");
+        QTest::newRow("istituto indirizzo")
+            << "Istituto: indirizzo" << none << none << none << QVariant("Via Giuseppe Verdi 12");
+        QTest::newRow("istituto meccanografico")
+            << "Istituto: codice meccanografico" << none << none << none << QVariant("MIIS01200T");
+        QTest::newRow("istituto telefono")
+            << "Istituto: telefono" << none << none << none << QVariant("02 5550123");
+        QTest::newRow("case differs")
+            << "data stampe" << QVariant(true) << none << none << QVariant();
         QTest::newRow("unknown") << "Altro" << none << none << none << QVariant();
     }
 
@@ -151,14 +182,22 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("column");
-        QTest::newRow("comune") << "Istituto: comune" << "scomdesc";
-        QTest::newRow("provincia") << "Istituto: provincia" << "sprodesc";
-        QTest::newRow("sigla provincia") << "Istituto: sigla provincia" << "sprosigla";
-        QTest::newRow("ordine") << "Istituto: ordine" << "sscuordldesc";
-        QTest::newRow("grado") << "Istituto: grado" << "sscugraldesc";
-        QTest::newRow("tipologia") << "Istituto: tipologia" << "sscutplgldesc";
-        QTest::newRow("genere") << "Istituto: genere" << "sscutypldesc";
-        QTest::newRow("comune bilingua") << "Istituto: comune bilingua" << "scombilingua";
+        QTest::newRow("comune") << "Istituto: comune"
+                                << "scomdesc";
+        QTest::newRow("provincia") << "Istituto: provincia"
+                                   << "sprodesc";
+        QTest::newRow("sigla provincia") << "Istituto: sigla provincia"
+                                         << "sprosigla";
+        QTest::newRow("ordine") << "Istituto: ordine"
+                                << "sscuordldesc";
+        QTest::newRow("grado") << "Istituto: grado"
+                               << "sscugraldesc";
+        QTest::newRow("tipologia") << "Istituto: tipologia"
+                                   << "sscutplgldesc";
+        QTest::newRow("genere") << "Istituto: genere"
+                                << "sscutypldesc";
+        QTest::newRow("comune bilingua") << "Istituto: comune bilingua"
+                                         << "scombilingua";
     }
 
     void schoolVariablesFollowTheDatabase()
@@ -179,12 +218,16 @@ private slots:
     void president()
     {
         m->qcdCommni->Open();
-        const QString expected = c->SelectValue(QStringLiteral(
-            "SELECT A.sAnaCognome || ' ' || A.sAnaNome FROM TCMMANA M "
-            "INNER JOIN TAna_Anagrafiche A ON A.iAnaId = M.iAnaId "
-            "INNER JOIN TTCO_TIPOCOMM T ON T.ITCOID = M.ITCOID INNER JOIN TINE_INTEST I ON I.IINEID = T.IINEID "
-            "WHERE M.iCmmId = :C AND I.SINESIGLA = 'P'"),
-            {{QStringLiteral("C"), m->qcdCommni->FieldByName(QStringLiteral("ICMMID"))->Value()}}).toString();
+        const QString expected =
+            c->SelectValue(
+                 QStringLiteral("SELECT A.sAnaCognome || ' ' || A.sAnaNome FROM TCMMANA M "
+                                "INNER JOIN TAna_Anagrafiche A ON A.iAnaId = M.iAnaId "
+                                "INNER JOIN TTCO_TIPOCOMM T ON T.ITCOID = M.ITCOID INNER JOIN "
+                                "TINE_INTEST I ON I.IINEID = T.IINEID "
+                                "WHERE M.iCmmId = :C AND I.SINESIGLA = 'P'"),
+                 {{QStringLiteral("C"),
+                   m->qcdCommni->FieldByName(QStringLiteral("ICMMID"))->Value()}})
+                .toString();
         QVERIFY(!expected.isEmpty());
         QVariant v;
         m->ReportGetValue(QStringLiteral("Presidente: Cognome Nome"), v);
@@ -203,23 +246,57 @@ private slots:
         QTest::addColumn<QString>("function");
         QTest::addColumn<QString>("arg");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("voto scritto1") << "ESTRAI_VOTO" << "'SCRITTO1'" << "13";
-        QTest::newRow("voto any case") << "estrai_voto" << "'scritto2'" << "11";
-        QTest::newRow("voto expression") << "ESTRAI_VOTO" << "'SCRITTO' + STR(1)" << "13";
-        QTest::newRow("voto missing code") << "ESTRAI_VOTO" << "'NESSUNO'" << "0";
-        QTest::newRow("credito 3") << "ESTRAI_CREDITO" << "3" << "10";
-        QTest::newRow("credito 4") << "ESTRAI_CREDITO" << "2 + 2" << "11";
-        QTest::newRow("credito 5") << "ESTRAI_CREDITO" << "'5'" << "12";
-        QTest::newRow("credito without rows") << "ESTRAI_CREDITO" << "1" << "0";
-        QTest::newRow("integrazione 4") << "INTEGRAZ_CREDITO" << "4" << "1";
-        QTest::newRow("integrazione 5") << "INTEGRAZ_CREDITO" << "5" << "2";
-        QTest::newRow("integrazione without rows") << "INTEGRAZ_CREDITO" << "1" << "0";
-        QTest::newRow("delibera majority") << "ESTRAI_DELIBERA_VOTO" << "'SCRITTO1'" << "M";
-        QTest::newRow("delibera unanimous") << "ESTRAI_DELIBERA_VOTO" << "'SCRITTO2'" << "U";
-        QTest::newRow("delibera kind lacking") << "ESTRAI_DELIBERA_VOTO" << "'SCRITTO3'" << "U";
-        QTest::newRow("unanimita 4") << "ESTRAI_UNAN_CRE_SCO" << "4" << "U";
-        QTest::newRow("unanimita 3") << "ESTRAI_UNAN_CRE_SCO" << "3" << "M";
-        QTest::newRow("unanimita without rows") << "ESTRAI_UNAN_CRE_SCO" << "1" << "M";
+        QTest::newRow("voto scritto1") << "ESTRAI_VOTO"
+                                       << "'SCRITTO1'"
+                                       << "13";
+        QTest::newRow("voto any case") << "estrai_voto"
+                                       << "'scritto2'"
+                                       << "11";
+        QTest::newRow("voto expression") << "ESTRAI_VOTO"
+                                         << "'SCRITTO' + STR(1)"
+                                         << "13";
+        QTest::newRow("voto missing code") << "ESTRAI_VOTO"
+                                           << "'NESSUNO'"
+                                           << "0";
+        QTest::newRow("credito 3") << "ESTRAI_CREDITO"
+                                   << "3"
+                                   << "10";
+        QTest::newRow("credito 4") << "ESTRAI_CREDITO"
+                                   << "2 + 2"
+                                   << "11";
+        QTest::newRow("credito 5") << "ESTRAI_CREDITO"
+                                   << "'5'"
+                                   << "12";
+        QTest::newRow("credito without rows") << "ESTRAI_CREDITO"
+                                              << "1"
+                                              << "0";
+        QTest::newRow("integrazione 4") << "INTEGRAZ_CREDITO"
+                                        << "4"
+                                        << "1";
+        QTest::newRow("integrazione 5") << "INTEGRAZ_CREDITO"
+                                        << "5"
+                                        << "2";
+        QTest::newRow("integrazione without rows") << "INTEGRAZ_CREDITO"
+                                                   << "1"
+                                                   << "0";
+        QTest::newRow("delibera majority") << "ESTRAI_DELIBERA_VOTO"
+                                           << "'SCRITTO1'"
+                                           << "M";
+        QTest::newRow("delibera unanimous") << "ESTRAI_DELIBERA_VOTO"
+                                            << "'SCRITTO2'"
+                                            << "U";
+        QTest::newRow("delibera kind lacking") << "ESTRAI_DELIBERA_VOTO"
+                                               << "'SCRITTO3'"
+                                               << "U";
+        QTest::newRow("unanimita 4") << "ESTRAI_UNAN_CRE_SCO"
+                                     << "4"
+                                     << "U";
+        QTest::newRow("unanimita 3") << "ESTRAI_UNAN_CRE_SCO"
+                                     << "3"
+                                     << "M";
+        QTest::newRow("unanimita without rows") << "ESTRAI_UNAN_CRE_SCO"
+                                                << "1"
+                                                << "M";
     }
 
     void functions()
@@ -251,7 +328,8 @@ private slots:
         // qquCvt without a row: candidate 0, no score.
         m->RefreshReportSQL();
         QVERIFY(!m->qquCvt->Active());
-        QCOMPARE(call(QStringLiteral("ESTRAI_VOTO"), QStringLiteral("'SCRITTO1'")), QStringLiteral("0"));
+        QCOMPARE(call(QStringLiteral("ESTRAI_VOTO"), QStringLiteral("'SCRITTO1'")),
+                 QStringLiteral("0"));
         QVERIFY(m->qquCvt->Active());
         QVERIFY(m->qquCvt->IsEmpty());
     }
@@ -260,7 +338,8 @@ private slots:
     {
         QCOMPARE(m->CandidateDataSet(), nullptr);
         QCOMPARE(call(QStringLiteral("ESTRAI_CREDITO"), QStringLiteral("3")), QStringLiteral("0"));
-        QCOMPARE(call(QStringLiteral("ESTRAI_DELIBERA_VOTO"), QStringLiteral("'SCRITTO1'")), QStringLiteral("U"));
+        QCOMPARE(call(QStringLiteral("ESTRAI_DELIBERA_VOTO"), QStringLiteral("'SCRITTO1'")),
+                 QStringLiteral("U"));
     }
 
     // In a report over the candidates of a commission by exam date, the functions read the
@@ -271,19 +350,25 @@ private slots:
         m->qcdCommni->Open();
         m->qquCand_DataEs->Open();
         m->qquCand_DataEs->First();
-        while (!m->qquCand_DataEs->Eof()
-               && m->qquCand_DataEs->FieldByName(QStringLiteral("ICANID"))->AsInteger() == can)
+        while (!m->qquCand_DataEs->Eof() &&
+               m->qquCand_DataEs->FieldByName(QStringLiteral("ICANID"))->AsInteger() == can)
             m->qquCand_DataEs->Next();
         QVERIFY(!m->qquCand_DataEs->Eof());
         QCOMPARE(m->CandidateDataSet(), m->qquCand_DataEs);
         const QVariant other = m->qquCand_DataEs->FieldByName(QStringLiteral("IANAID"))->Value();
-        const int expected = c->SelectValue(QStringLiteral(
-            "SELECT COALESCE(SUM(R.iCreCredito), 0) FROM TSit_Situazioni S "
-            "INNER JOIN TClsPst CP ON CP.iClsPstId = S.iClsPstId INNER JOIN TCls_Classi K ON K.iClsId = CP.iClsId "
-            "INNER JOIN TAcs_AnniCorso A ON A.iAcsId = K.iAcsId INNER JOIN TCre_Crediti R ON R.iSitId = S.iSitId "
-            "WHERE S.iAnaId = :A AND A.iAcsAnnoCorso = 3 AND (S.iSitOrdine = 1 OR R.LCRECONSIDERACURRDIS = 1)"),
-            {{QStringLiteral("A"), other}}).toInt();
-        QCOMPARE(call(QStringLiteral("ESTRAI_CREDITO"), QStringLiteral("3")), QString::number(expected));
+        const int expected =
+            c->SelectValue(
+                 QStringLiteral("SELECT COALESCE(SUM(R.iCreCredito), 0) FROM TSit_Situazioni S "
+                                "INNER JOIN TClsPst CP ON CP.iClsPstId = S.iClsPstId INNER JOIN "
+                                "TCls_Classi K ON K.iClsId = CP.iClsId "
+                                "INNER JOIN TAcs_AnniCorso A ON A.iAcsId = K.iAcsId INNER JOIN "
+                                "TCre_Crediti R ON R.iSitId = S.iSitId "
+                                "WHERE S.iAnaId = :A AND A.iAcsAnnoCorso = 3 AND (S.iSitOrdine = 1 "
+                                "OR R.LCRECONSIDERACURRDIS = 1)"),
+                 {{QStringLiteral("A"), other}})
+                .toInt();
+        QCOMPARE(call(QStringLiteral("ESTRAI_CREDITO"), QStringLiteral("3")),
+                 QString::number(expected));
         // Scrolling the candidate list again makes it the one read.
         m->qcdCand->Next();
         m->qcdCand->First();
@@ -294,8 +379,9 @@ private slots:
     void reportIdAndSchoolCopies()
     {
         TBrReportTree tree(QStringLiteral("EMS"));
-        c->ExecSQL(QStringLiteral("INSERT INTO TYRpt_Report (iYRptId, sYRptCodAppl, sYRptDesc, bYRptTemplate) "
-                                  "VALUES (7001, 'EMS', 'Prova', '<report/>')"));
+        c->ExecSQL(QStringLiteral(
+            "INSERT INTO TYRpt_Report (iYRptId, sYRptCodAppl, sYRptDesc, bYRptTemplate) "
+            "VALUES (7001, 'EMS', 'Prova', '<report/>')"));
         const int copyOf9057 = tree.CopyReport(9057);
         const int copyOther = tree.CopyReport(7001);
         int id = 0;

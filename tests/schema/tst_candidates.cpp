@@ -24,7 +24,10 @@ private slots:
     void situationRequired();
 
 private:
-    int value(const QString &sql, const QVariantHash &p = {}) { return m_c->SelectValue(sql, p).toInt(); }
+    int value(const QString &sql, const QVariantHash &p = {})
+    {
+        return m_c->SelectValue(sql, p).toInt();
+    }
     int classOf(const QString &shortDesc, const QString &year)
     {
         return value(QStringLiteral("SELECT ICLSID FROM VCLS_CLASSI WHERE SCLSSDESC = :S "
@@ -36,7 +39,8 @@ private:
         return value(QStringLiteral("SELECT COUNT(*) FROM TCan_Candidati C "
                                     "INNER JOIN TSit_Situazioni S ON S.iSitId = C.iSitId "
                                     "INNER JOIN TClsPst P ON P.iClsPstId = S.iClsPstId "
-                                    "WHERE P.iClsId = :K"), {{QStringLiteral("K"), cls}});
+                                    "WHERE P.iClsId = :K"),
+                     {{QStringLiteral("K"), cls}});
     }
     int mainSituationsOf(int cls)
     {
@@ -47,9 +51,9 @@ private:
     }
     void import(int cls, int ans, const QVariant &cst)
     {
-        m_c->ExecSQL(QStringLiteral("EXECUTE PROCEDURE PEMS_CAND_IMPORT(:K, :A, :P)"),
-                     {{QStringLiteral("K"), cls}, {QStringLiteral("A"), ans},
-                      {QStringLiteral("P"), cst}});
+        m_c->ExecSQL(
+            QStringLiteral("EXECUTE PROCEDURE PEMS_CAND_IMPORT(:K, :A, :P)"),
+            {{QStringLiteral("K"), cls}, {QStringLiteral("A"), ans}, {QStringLiteral("P"), cst}});
     }
 
     std::unique_ptr<TBrSQLConnection> m_c;
@@ -71,11 +75,13 @@ void tst_Candidates::classWithoutCandidates()
     QVERIFY(cls > 0);
     QCOMPARE(candidatesOf(cls), 0);
     // A second situation of one pupil (iSitOrdine 2) does not become a candidate.
-    m_c->ExecSQL(QStringLiteral(
-        "INSERT INTO TSit_Situazioni (iSitId, iAnaId, iClsPstId, dStart, dEnd, iSitOrdine) "
-        "SELECT FIRST 1 (SELECT L_iCntId FROM PYSetGetId('TSIT_SITUAZIONI', 0)), A.iAnaId, "
-        "P.iClsPstId, '2026-09-01', '2027-08-31', 2 FROM TClsPst P, TAna_Anagrafiche A "
-        "WHERE P.iClsId = :K"), {{QStringLiteral("K"), cls}});
+    m_c->ExecSQL(
+        QStringLiteral(
+            "INSERT INTO TSit_Situazioni (iSitId, iAnaId, iClsPstId, dStart, dEnd, iSitOrdine) "
+            "SELECT FIRST 1 (SELECT L_iCntId FROM PYSetGetId('TSIT_SITUAZIONI', 0)), A.iAnaId, "
+            "P.iClsPstId, '2026-09-01', '2027-08-31', 2 FROM TClsPst P, TAna_Anagrafiche A "
+            "WHERE P.iClsId = :K"),
+        {{QStringLiteral("K"), cls}});
     const int expected = mainSituationsOf(cls);
     QVERIFY(expected > 5);
     import(cls, 57, -1);
@@ -85,12 +91,24 @@ void tst_Candidates::classWithoutCandidates()
                                         "S.iSitId = C.iSitId INNER JOIN TClsPst P ON "
                                         "P.iClsPstId = S.iClsPstId WHERE P.iClsId = :K");
     QCOMPARE(value(QStringLiteral("SELECT COUNT(*)") + from +
-                   QStringLiteral(" AND C.dStart = '2026-09-01' AND C.dEnd = '2027-08-31'"), k),
+                       QStringLiteral(" AND C.dStart = '2026-09-01' AND C.dEnd = '2027-08-31'"),
+                   k),
              expected);
-    QCOMPARE(value(QStringLiteral("SELECT COUNT(*)") + from + QStringLiteral(" AND S.iSitOrdine <> 1"), k), 0);
-    QCOMPARE(value(QStringLiteral("SELECT COUNT(*)") + from + QStringLiteral(" AND C.iCanId < 1000000"), k), 0);
-    QCOMPARE(value(QStringLiteral("SELECT COUNT(*)") + from + QStringLiteral(" AND C.iPrvId = 1"), k), expected);
-    QCOMPARE(value(QStringLiteral("SELECT COUNT(*)") + from + QStringLiteral(" AND C.SCANNRDIPLOMA = ''"), k), expected);
+    QCOMPARE(
+        value(QStringLiteral("SELECT COUNT(*)") + from + QStringLiteral(" AND S.iSitOrdine <> 1"),
+              k),
+        0);
+    QCOMPARE(
+        value(QStringLiteral("SELECT COUNT(*)") + from + QStringLiteral(" AND C.iCanId < 1000000"),
+              k),
+        0);
+    QCOMPARE(
+        value(QStringLiteral("SELECT COUNT(*)") + from + QStringLiteral(" AND C.iPrvId = 1"), k),
+        expected);
+    QCOMPARE(value(QStringLiteral("SELECT COUNT(*)") + from +
+                       QStringLiteral(" AND C.SCANNRDIPLOMA = ''"),
+                   k),
+             expected);
 }
 
 void tst_Candidates::secondRunAddsNothing()
@@ -107,20 +125,24 @@ void tst_Candidates::onlyMissingAreAdded()
     const int cls = classOf(QStringLiteral("5A"), QStringLiteral("2026/2027"));
     const int before = candidatesOf(cls);
     QCOMPARE(before, mainSituationsOf(cls));
-    const int removed = m_c->ExecSQL(QStringLiteral(
-        "DELETE FROM TCan_Candidati WHERE iCanId IN (SELECT FIRST 3 C.iCanId FROM TCan_Candidati C "
-        "INNER JOIN TSit_Situazioni S ON S.iSitId = C.iSitId INNER JOIN TClsPst P ON "
-        "P.iClsPstId = S.iClsPstId WHERE P.iClsId = :K ORDER BY C.iCanId DESC)"),
+    const int removed = m_c->ExecSQL(
+        QStringLiteral(
+            "DELETE FROM TCan_Candidati WHERE iCanId IN (SELECT FIRST 3 C.iCanId FROM "
+            "TCan_Candidati C "
+            "INNER JOIN TSit_Situazioni S ON S.iSitId = C.iSitId INNER JOIN TClsPst P ON "
+            "P.iClsPstId = S.iClsPstId WHERE P.iClsId = :K ORDER BY C.iCanId DESC)"),
         {{QStringLiteral("K"), cls}});
     QCOMPARE(removed, 3);
     const int kept = value(QStringLiteral("SELECT MIN(C.iCanId) FROM TCan_Candidati C "
                                           "INNER JOIN TSit_Situazioni S ON S.iSitId = C.iSitId "
                                           "INNER JOIN TClsPst P ON P.iClsPstId = S.iClsPstId "
-                                          "WHERE P.iClsId = :K"), {{QStringLiteral("K"), cls}});
+                                          "WHERE P.iClsId = :K"),
+                           {{QStringLiteral("K"), cls}});
     import(cls, 57, -1);
     QCOMPARE(candidatesOf(cls), before);
     QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM TCan_Candidati WHERE iCanId = :I"),
-                   {{QStringLiteral("I"), kept}}), 1);
+                   {{QStringLiteral("I"), kept}}),
+             1);
 }
 
 void tst_Candidates::positionGiven_data()
@@ -141,9 +163,10 @@ void tst_Candidates::positionGiven()
     QFETCH(int, external);
     const int cls = classOf(QStringLiteral("5G"), QStringLiteral("2026/2027"));
     // One pupil of the class is an external candidate assigned to it.
-    m_c->ExecSQL(QStringLiteral("UPDATE TSit_Situazioni SET iIscId = IIF(iSitPosReg = 1, 3, 1) "
-                                "WHERE iClsPstId IN (SELECT iClsPstId FROM TClsPst WHERE iClsId = :K)"),
-                 {{QStringLiteral("K"), cls}});
+    m_c->ExecSQL(
+        QStringLiteral("UPDATE TSit_Situazioni SET iIscId = IIF(iSitPosReg = 1, 3, 1) "
+                       "WHERE iClsPstId IN (SELECT iClsPstId FROM TClsPst WHERE iClsId = :K)"),
+        {{QStringLiteral("K"), cls}});
     QCOMPARE(mainSituationsOf(cls), 12);
     import(cls, 57, given);
     const QString sql = QStringLiteral("SELECT COUNT(*) FROM TCan_Candidati C INNER JOIN "

@@ -24,21 +24,28 @@ private slots:
     void printedDescription();
 
 private:
-    QVariant value(const QString &sql, const QVariantHash &p = {}) { return m_c->SelectValue(sql, p); }
+    QVariant value(const QString &sql, const QVariantHash &p = {})
+    {
+        return m_c->SelectValue(sql, p);
+    }
     int firstCurriculum(const QString &start)
     {
         return value(QStringLiteral("SELECT FIRST 1 iCurId FROM TCur_Curricoli WHERE dStart = :D "
-                                    "ORDER BY sCurDesc"), {{QStringLiteral("D"), start}}).toInt();
+                                    "ORDER BY sCurDesc"),
+                     {{QStringLiteral("D"), start}})
+            .toInt();
     }
     int clone(int cur, int ans)
     {
         return value(QStringLiteral("SELECT iNewCurId FROM PEMS_CLONECURR(:C, :A)"),
-                     {{QStringLiteral("C"), cur}, {QStringLiteral("A"), ans}}).toInt();
+                     {{QStringLiteral("C"), cur}, {QStringLiteral("A"), ans}})
+            .toInt();
     }
     int subjects(int cur)
     {
         return value(QStringLiteral("SELECT COUNT(*) FROM TCurMat WHERE iCurId = :C"),
-                     {{QStringLiteral("C"), cur}}).toInt();
+                     {{QStringLiteral("C"), cur}})
+            .toInt();
     }
 
     std::unique_ptr<TBrSQLConnection> m_c;
@@ -63,17 +70,24 @@ void tst_Curricula::cloneWithinItsYear()
     QVERIFY(copy >= 1000000);
     QVERIFY(copy != cur);
     const QVariantHash p{{QStringLiteral("A"), cur}, {QStringLiteral("B"), copy}};
-    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM TCur_Curricoli A, TCur_Curricoli B "
-                                  "WHERE A.iCurId = :A AND B.iCurId = :B AND A.sCurDesc = B.sCurDesc "
-                                  "AND A.dStart = B.dStart AND A.dEnd = B.dEnd "
-                                  "AND A.iCurNrAnni = B.iCurNrAnni AND A.sCurCodMin = B.sCurCodMin"),
-                   p).toInt(), 1);
+    QCOMPARE(
+        value(QStringLiteral("SELECT COUNT(*) FROM TCur_Curricoli A, TCur_Curricoli B "
+                             "WHERE A.iCurId = :A AND B.iCurId = :B AND A.sCurDesc = B.sCurDesc "
+                             "AND A.dStart = B.dStart AND A.dEnd = B.dEnd "
+                             "AND A.iCurNrAnni = B.iCurNrAnni AND A.sCurCodMin = B.sCurCodMin"),
+              p)
+            .toInt(),
+        1);
     QCOMPARE(subjects(copy), n);
     // Same subjects, order, hours and flags.
-    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM TCurMat A INNER JOIN TCurMat B ON "
-                                  "B.iMatId = A.iMatId AND B.iCurMatOrdine = A.iCurMatOrdine AND "
-                                  "B.iCurMatOre = A.iCurMatOre AND B.lCurMatBaseInd = A.lCurMatBaseInd "
-                                  "WHERE A.iCurId = :A AND B.iCurId = :B"), p).toInt(), n);
+    QCOMPARE(
+        value(QStringLiteral("SELECT COUNT(*) FROM TCurMat A INNER JOIN TCurMat B ON "
+                             "B.iMatId = A.iMatId AND B.iCurMatOrdine = A.iCurMatOrdine AND "
+                             "B.iCurMatOre = A.iCurMatOre AND B.lCurMatBaseInd = A.lCurMatBaseInd "
+                             "WHERE A.iCurId = :A AND B.iCurId = :B"),
+              p)
+            .toInt(),
+        n);
     // -1 skips the test of a curriculum already present: a second copy is made.
     QVERIFY(clone(cur, -1) > copy);
 }
@@ -81,14 +95,19 @@ void tst_Curricula::cloneWithinItsYear()
 void tst_Curricula::cloneIntoAnotherYear()
 {
     const int cur = firstCurriculum(QStringLiteral("2026-09-01"));
-    m_c->ExecSQL(QStringLiteral("INSERT INTO TAns_AnniScolast (iAnsId, iAnsValore, DANSBRENAINIZIO, "
-                                "DANSBRENAFINE) VALUES (58, 2027, '2027-09-01', '2028-08-31')"));
+    m_c->ExecSQL(
+        QStringLiteral("INSERT INTO TAns_AnniScolast (iAnsId, iAnsValore, DANSBRENAINIZIO, "
+                       "DANSBRENAFINE) VALUES (58, 2027, '2027-09-01', '2028-08-31')"));
     const int copy = clone(cur, 58);
     QVERIFY(copy > 0);
     QCOMPARE(value(QStringLiteral("SELECT dStart FROM TCur_Curricoli WHERE iCurId = :C"),
-                   {{QStringLiteral("C"), copy}}).toDate(), QDate(2027, 9, 1));
+                   {{QStringLiteral("C"), copy}})
+                 .toDate(),
+             QDate(2027, 9, 1));
     QCOMPARE(value(QStringLiteral("SELECT dEnd FROM TCur_Curricoli WHERE iCurId = :C"),
-                   {{QStringLiteral("C"), copy}}).toDate(), QDate(2028, 8, 31));
+                   {{QStringLiteral("C"), copy}})
+                 .toDate(),
+             QDate(2028, 8, 31));
     QCOMPARE(subjects(copy), subjects(cur));
     // The second copy into that year finds it there and writes nothing.
     const int curricula = value(QStringLiteral("SELECT COUNT(*) FROM TCur_Curricoli")).toInt();
@@ -163,17 +182,22 @@ void tst_Curricula::printedDescription()
     QFETCH(QVariant, flag);
     QFETCH(QVariant, expected);
     const QVariantHash p{{QStringLiteral("D"), desc}, {QStringLiteral("F"), flag}};
-    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM PEms_CurrDescMatBI(:D, :F)"), p).toInt(), 1);
-    const QVariant v = value(QStringLiteral("SELECT sMatLDescBI FROM PEms_CurrDescMatBI(:D, :F)"), p);
+    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM PEms_CurrDescMatBI(:D, :F)"), p).toInt(),
+             1);
+    const QVariant v =
+        value(QStringLiteral("SELECT sMatLDescBI FROM PEms_CurrDescMatBI(:D, :F)"), p);
     QCOMPARE(v.isNull(), expected.isNull());
     if (!expected.isNull())
         QCOMPARE(v.toString(), expected.toString());
     // The subject list joins every row of the curriculum with the procedure.
     const int cur = firstCurriculum(QStringLiteral("2026-09-01"));
-    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM TCurMat LEFT JOIN TMat_Materie TMat ON "
-                                  "TMat.iMatId = TCurMat.iMatId, PEms_CurrDescMatBI(TMat.sMatLDesc, "
-                                  "TCurMat.lCurMatBaseInd) P WHERE TCurMat.iCurId = :C"),
-                   {{QStringLiteral("C"), cur}}).toInt(), subjects(cur));
+    QCOMPARE(
+        value(QStringLiteral("SELECT COUNT(*) FROM TCurMat LEFT JOIN TMat_Materie TMat ON "
+                             "TMat.iMatId = TCurMat.iMatId, PEms_CurrDescMatBI(TMat.sMatLDesc, "
+                             "TCurMat.lCurMatBaseInd) P WHERE TCurMat.iCurId = :C"),
+              {{QStringLiteral("C"), cur}})
+            .toInt(),
+        subjects(cur));
 }
 
 QTEST_GUILESS_MAIN(tst_Curricula)

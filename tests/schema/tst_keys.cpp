@@ -26,8 +26,9 @@ void tst_Keys::nextKey()
     const QString sql = QStringLiteral("SELECT L_iCntId FROM PYSetGetId('TCVT_VOTI', 0)");
     const int a = c->SelectValue(sql).toInt();
     const int b = c->SelectValue(sql).toInt();
-    const int other = c->SelectValue(
-        QStringLiteral("SELECT L_iCntId FROM PYSetGetId('TCAN_CANDIDATI', 0)")).toInt();
+    const int other =
+        c->SelectValue(QStringLiteral("SELECT L_iCntId FROM PYSetGetId('TCAN_CANDIDATI', 0)"))
+            .toInt();
     QVERIFY(a >= 1000000);
     QVERIFY(b > a);
     QVERIFY(other != a && other != b);
@@ -37,11 +38,14 @@ void tst_Keys::subSelectInInsert()
 {
     auto c = EmsTest::Connect(EmsTest::FreshDatabase(), false);
     for (int i = 0; i < 3; ++i)
-        c->ExecSQL(QStringLiteral("INSERT INTO TPRS_PRESENTAZ (IPRSID, SPRSDESC, ILOCKED) VALUES "
-                                  "((SELECT L_iCntId FROM PYSetGetId('TPRS_PRESENTAZ', 0)), :D, 0)"),
-                   {{QStringLiteral("D"), QStringLiteral("Nuova %1").arg(i)}});
+        c->ExecSQL(
+            QStringLiteral("INSERT INTO TPRS_PRESENTAZ (IPRSID, SPRSDESC, ILOCKED) VALUES "
+                           "((SELECT L_iCntId FROM PYSetGetId('TPRS_PRESENTAZ', 0)), :D, 0)"),
+            {{QStringLiteral("D"), QStringLiteral("Nuova %1").arg(i)}});
     QCOMPARE(c->SelectValue(QStringLiteral("SELECT COUNT(DISTINCT IPRSID) FROM TPRS_PRESENTAZ "
-                                           "WHERE IPRSID >= 1000000")).toInt(), 3);
+                                           "WHERE IPRSID >= 1000000"))
+                 .toInt(),
+             3);
 }
 
 void tst_Keys::rolledBackKeysAreNotReused()
@@ -63,8 +67,10 @@ void tst_Keys::twoConnectionsAtOnce()
         auto c = EmsTest::Connect(path, false);
         QVERIFY(c->StartTransaction());
         for (int i = 0; i < perThread; ++i) {
-            const int id = c->SelectValue(
-                QStringLiteral("SELECT L_iCntId FROM PYSetGetId('TSCOD_CODICERUET', 0)")).toInt();
+            const int id =
+                c->SelectValue(
+                     QStringLiteral("SELECT L_iCntId FROM PYSetGetId('TSCOD_CODICERUET', 0)"))
+                    .toInt();
             c->ExecSQL(QStringLiteral("INSERT INTO TSCOD_CODICERUET (ISCODID, SSCODMECC) "
                                       "VALUES (:ID, :M)"),
                        {{QStringLiteral("ID"), id}, {QStringLiteral("M"), QString::number(slot)}});

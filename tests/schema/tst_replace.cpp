@@ -50,10 +50,13 @@ private slots:
 private:
     QList<Field> fields()
     {
-        return readFields(m_c->SelectValue(QStringLiteral(
-            "SELECT A.bYXarXmlFile FROM TYXar_XmlArchivio A INNER JOIN TYXls_XmlLista L ON "
-            "L.iYXlsId = A.iYXlsId WHERE A.sYXarCodice = 'EMSREPLACE' AND L.sYXlsCodice = 'EMS'"))
-                              .toString());
+        return readFields(
+            m_c
+                ->SelectValue(QStringLiteral(
+                    "SELECT A.bYXarXmlFile FROM TYXar_XmlArchivio A INNER JOIN TYXls_XmlLista L ON "
+                    "L.iYXlsId = A.iYXlsId WHERE A.sYXarCodice = 'EMSREPLACE' AND L.sYXlsCodice = "
+                    "'EMS'"))
+                .toString());
     }
     std::unique_ptr<TBrSQLConnection> m_c;
 };
@@ -83,8 +86,10 @@ void tst_Replace::definition()
             QVariantHash p;
             if (f.Name == QLatin1String("iClsPstId"))
                 p.insert(QStringLiteral("iAnsId"), 57);
-            QVERIFY2(m_c->SelectValue(QStringLiteral("SELECT COUNT(*) FROM (") + sql
-                                          + QStringLiteral(") T (ID, TXT)"), p).toInt() > 0,
+            QVERIFY2(m_c->SelectValue(QStringLiteral("SELECT COUNT(*) FROM (") + sql +
+                                          QStringLiteral(") T (ID, TXT)"),
+                                      p)
+                             .toInt() > 0,
                      qPrintable(f.Caption));
         }
     }
@@ -94,8 +99,8 @@ void tst_Replace::definition()
     QVERIFY(types.contains(QString()));
     bool classPlan = false;
     for (const Field &f : list)
-        classPlan |= f.Type == QLatin1String("enum") && f.Name == QLatin1String("iClsPstId")
-                     && f.ValuesQuery.contains(QLatin1String(":iAnsId"));
+        classPlan |= f.Type == QLatin1String("enum") && f.Name == QLatin1String("iClsPstId") &&
+                     f.ValuesQuery.contains(QLatin1String(":iAnsId"));
     QVERIFY(classPlan);
 }
 
@@ -116,16 +121,22 @@ void tst_Replace::updates()
     const QList<Field> list = fields();
     QVERIFY(index < list.size());
     const Field f = list.at(index);
-    const int can = m_c->SelectValue(QStringLiteral(
-        "SELECT FIRST 1 C.iCanId FROM TCan_Candidati C WHERE C.dStart = '2026-09-01' "
-        "ORDER BY C.iCanId")).toInt();
+    const int can =
+        m_c
+            ->SelectValue(QStringLiteral(
+                "SELECT FIRST 1 C.iCanId FROM TCan_Candidati C WHERE C.dStart = '2026-09-01' "
+                "ORDER BY C.iCanId"))
+            .toInt();
     QVariant newValue;
     if (f.Type == QLatin1String("enum"))
-        newValue = f.Name == QLatin1String("iClsPstId")
-                       ? m_c->SelectValue(QStringLiteral(
-                             "SELECT S.iClsPstId FROM TSit_Situazioni S INNER JOIN TCan_Candidati C "
-                             "ON C.iSitId = S.iSitId WHERE C.iCanId = :C"), {{QStringLiteral("C"), can}})
-                       : QVariant(4);
+        newValue =
+            f.Name == QLatin1String("iClsPstId")
+                ? m_c->SelectValue(
+                      QStringLiteral(
+                          "SELECT S.iClsPstId FROM TSit_Situazioni S INNER JOIN TCan_Candidati C "
+                          "ON C.iSitId = S.iSitId WHERE C.iCanId = :C"),
+                      {{QStringLiteral("C"), can}})
+                : QVariant(4);
     else if (f.Type == QLatin1String("date"))
         newValue = QDate(2027, 7, 2);
     else if (f.Type == QLatin1String("boolean"))
@@ -139,16 +150,17 @@ void tst_Replace::updates()
         sql.replace(sql.indexOf(QLatin1String("= :OLDVALUE")), 11, QStringLiteral("IS NULL"));
         p.insert(QStringLiteral("ANY"), 1);
     } else {
-        p.insert(QStringLiteral("OLDVALUE"), f.Type == QLatin1String("boolean") ? QVariant(QStringLiteral("0"))
-                                                                              : newValue);
+        p.insert(QStringLiteral("OLDVALUE"),
+                 f.Type == QLatin1String("boolean") ? QVariant(QStringLiteral("0")) : newValue);
         p.insert(QStringLiteral("ANY"), 1);
     }
     QCOMPARE(m_c->ExecSQL(sql, p), 1);
     // With ANY 0 and an old value that does not match, nothing changes.
     if (!nullOld && f.Type != QLatin1String("enum")) {
         p.insert(QStringLiteral("ANY"), 0);
-        p.insert(QStringLiteral("OLDVALUE"), f.Type == QLatin1String("date") ? QVariant(QDate(1990, 1, 1))
-                                                                             : QVariant(QStringLiteral("0")));
+        p.insert(QStringLiteral("OLDVALUE"), f.Type == QLatin1String("date")
+                                                 ? QVariant(QDate(1990, 1, 1))
+                                                 : QVariant(QStringLiteral("0")));
         if (f.Type.isEmpty())
             p.insert(QStringLiteral("OLDVALUE"), QStringLiteral("nessuna"));
         QCOMPARE(m_c->ExecSQL(sql, p), 0);

@@ -102,10 +102,10 @@ void tst_Schema::objects_data()
     QVERIFY(objects.size() > 100);
     for (bool demo : {false, true}) {
         for (const ObjectLine &o : objects) {
-            const QString row = QStringLiteral("%1/%2/%3:%4")
-                                    .arg(demo ? QStringLiteral("demo") : QStringLiteral("schema"),
-                                         o.Area, o.Name)
-                                    .arg(o.Line);
+            const QString row =
+                QStringLiteral("%1/%2/%3:%4")
+                    .arg(demo ? QStringLiteral("demo") : QStringLiteral("schema"), o.Area, o.Name)
+                    .arg(o.Line);
             QTest::newRow(qPrintable(row)) << demo << o.Name << o.Columns;
         }
     }
@@ -129,10 +129,11 @@ void tst_Schema::objects()
                      name);
     if (have.isEmpty()) {
         // A procedure without parameters still has to exist.
-        const QStringList procs = names(c,
-                                        QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM "
-                                                       "RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = ?"),
-                                        name);
+        const QStringList procs =
+            names(c,
+                  QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM "
+                                 "RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = ?"),
+                  name);
         QVERIFY2(!procs.isEmpty(), qPrintable(name + QStringLiteral(" is missing")));
     }
     const QSet<QString> set(have.cbegin(), have.cend());
@@ -149,27 +150,39 @@ void tst_Schema::codeValues_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<int>("expected");
     const QList<std::pair<const char *, std::pair<const char *, int>>> rows = {
-        {"score types", {"SELECT COUNT(*) FROM TTVT_TIPOVOTO WHERE ITVTID IN (1,2,3,5,6,7,8,9,11,12)", 10}},
-        {"three written tests below 49", {"SELECT SUM(ITVTMAX) FROM TTVT_TIPOVOTO WHERE ITVTID IN (1,2,3,5)", 80}},
+        {"score types",
+         {"SELECT COUNT(*) FROM TTVT_TIPOVOTO WHERE ITVTID IN (1,2,3,5,6,7,8,9,11,12)", 10}},
+        {"three written tests below 49",
+         {"SELECT SUM(ITVTMAX) FROM TTVT_TIPOVOTO WHERE ITVTID IN (1,2,3,5)", 80}},
         {"bonus", {"SELECT ITVTMAX FROM TTVT_TIPOVOTO WHERE ITVTID = 6", 5}},
-        {"two written tests", {"SELECT SUM(ITVTMAX) FROM TTVT_TIPOVOTO WHERE ITVTID IN (8,9,11)", 60}},
+        {"two written tests",
+         {"SELECT SUM(ITVTMAX) FROM TTVT_TIPOVOTO WHERE ITVTID IN (8,9,11)", 60}},
         {"interview only", {"SELECT ITVTMAX FROM TTVT_TIPOVOTO WHERE ITVTID = 12", 40}},
         {"total", {"SELECT ITVTMAX FROM TTVT_TIPOVOTO WHERE ITVTID = 7", 100}},
         {"score types are current", {"SELECT COUNT(*) FROM TTVT_TIPOVOTO WHERE DEND IS NULL", 10}},
-        {"positions", {"SELECT COUNT(*) FROM TCST_CANDSTATUS WHERE (ICSTID = 1 AND ICSTTYPE = 1) OR (ICSTID = 2 AND ICSTTYPE = 2)", 2}},
+        {"positions",
+         {"SELECT COUNT(*) FROM TCST_CANDSTATUS WHERE (ICSTID = 1 AND ICSTTYPE = 1) OR (ICSTID = 2 "
+          "AND ICSTTYPE = 2)",
+          2}},
         {"presentations", {"SELECT COUNT(*) FROM TPRS_PRESENTAZ WHERE IPRSID IN (1,4,5)", 3}},
         {"score profile 1", {"SELECT COUNT(*) FROM TPRV_PROFILOVOTI WHERE IPRVID = 1", 1}},
         {"sexes", {"SELECT COUNT(*) FROM TSex_Sesso WHERE ISEXID IN (1,2)", 2}},
         {"home state", {"SELECT COUNT(*) FROM TSta_Stati WHERE ISTAID = 1 AND SSTACEE = 'CEE'", 1}},
-        {"survey states", {"SELECT COUNT(*) FROM TSta_Stati WHERE ISTAID IN (2,123,24,177,53,174,60,171)", 8}},
-        {"years of course", {"SELECT COUNT(*) FROM TAcs_AnniCorso WHERE IACSANNOCORSO IN (3,4,5)", 3}},
+        {"survey states",
+         {"SELECT COUNT(*) FROM TSta_Stati WHERE ISTAID IN (2,123,24,177,53,174,60,171)", 8}},
+        {"years of course",
+         {"SELECT COUNT(*) FROM TAcs_AnniCorso WHERE IACSANNOCORSO IN (3,4,5)", 3}},
         {"president heading", {"SELECT COUNT(*) FROM TINE_INTEST WHERE SINESIGLA = 'P'", 1}},
         {"fixed subjects", {"SELECT COUNT(*) FROM TMAT_MATERIE WHERE IMATID IN (1,2)", 2}},
         {"passed position", {"SELECT COUNT(*) FROM TPOSFIN WHERE IPOSFINID = 3", 1}},
         {"admitted", {"SELECT COUNT(*) FROM TPOSFIN WHERE IPOSFINID = 1 AND ISTAFINID = 1", 1}},
         {"not admitted", {"SELECT COUNT(*) FROM TPOSFIN WHERE IPOSFINID = 2 AND ISTAFINID = 2", 1}},
-        {"handicap codes", {"SELECT COUNT(*) FROM Thdc_handicap WHERE IHDCID BETWEEN 91 AND 95", 5}},
-        {"replacement definition", {"SELECT COUNT(*) FROM TYXar_XmlArchivio A INNER JOIN TYXls_XmlLista L ON L.iYXlsId = A.iYXlsId WHERE L.sYXlsCodice = 'EMS' AND A.sYXarCodice = 'EMSREPLACE'", 1}},
+        {"handicap codes",
+         {"SELECT COUNT(*) FROM Thdc_handicap WHERE IHDCID BETWEEN 91 AND 95", 5}},
+        {"replacement definition",
+         {"SELECT COUNT(*) FROM TYXar_XmlArchivio A INNER JOIN TYXls_XmlLista L ON L.iYXlsId = "
+          "A.iYXlsId WHERE L.sYXlsCodice = 'EMS' AND A.sYXarCodice = 'EMSREPLACE'",
+          1}},
     };
     for (const auto &r : rows)
         QTest::newRow(r.first) << QString::fromLatin1(r.second.first) << r.second.second;
@@ -195,10 +208,12 @@ void tst_Schema::versions()
 {
     TBrSQLConnection *c = m_schema.get();
     QCOMPARE(c->SelectValue(QStringLiteral("SELECT sYVerDBVersion FROM TYVER_VERSIONE "
-                                           "WHERE sYVerCodice = 'EMS'")).toString(),
+                                           "WHERE sYVerCodice = 'EMS'"))
+                 .toString(),
              QStringLiteral("6.95.9"));
     QCOMPARE(c->SelectValue(QStringLiteral("SELECT sYVerDBVersion FROM TYVER_VERSIONE "
-                                           "WHERE sYVerCodice = 'KA'")).toString(),
+                                           "WHERE sYVerCodice = 'KA'"))
+                 .toString(),
              QStringLiteral("5.76.0"));
 }
 

@@ -47,9 +47,11 @@ void tst_Scores::cleanupTestCase()
 // A candidate without scores: a new one on a situation of a third-year class.
 int tst_Scores::newCandidate()
 {
-    const int sit = value(QStringLiteral(
-        "SELECT FIRST 1 S.iSitId FROM TSit_Situazioni S WHERE NOT EXISTS "
-        "(SELECT 1 FROM TCan_Candidati C WHERE C.iSitId = S.iSitId) ORDER BY S.iSitId DESC")).toInt();
+    const int sit =
+        value(QStringLiteral("SELECT FIRST 1 S.iSitId FROM TSit_Situazioni S WHERE NOT EXISTS "
+                             "(SELECT 1 FROM TCan_Candidati C WHERE C.iSitId = S.iSitId) ORDER BY "
+                             "S.iSitId DESC"))
+            .toInt();
     const int id = m_c->NewId(QStringLiteral("TCAN_CANDIDATI"));
     m_c->ExecSQL(QStringLiteral("INSERT INTO TCan_Candidati (iCanId, iSitId, iCstId, dStart, dEnd) "
                                 "VALUES (:C, :S, 1, '2026-09-01', '2027-08-31')"),
@@ -78,17 +80,20 @@ void tst_Scores::writeScore()
     QFETCH(int, lode);
     const int can = newCandidate();
     m_c->ExecSQL(QStringLiteral("EXECUTE PROCEDURE PEMS_PUNTEGGI(:C, :T, :V, :F, :L)"),
-                 {{QStringLiteral("C"), can}, {QStringLiteral("T"), type},
-                  {QStringLiteral("V"), score}, {QStringLiteral("F"), flag},
+                 {{QStringLiteral("C"), can},
+                  {QStringLiteral("T"), type},
+                  {QStringLiteral("V"), score},
+                  {QStringLiteral("F"), flag},
                   {QStringLiteral("L"), lode}});
-    const QString where = QStringLiteral(" FROM TCvt_Voti WHERE iCanId = %1 AND iTvtId = %2")
-                              .arg(can).arg(type);
+    const QString where =
+        QStringLiteral(" FROM TCvt_Voti WHERE iCanId = %1 AND iTvtId = %2").arg(can).arg(type);
     QCOMPARE(value(QStringLiteral("SELECT COUNT(*)") + where).toInt(), 1);
     QCOMPARE(value(QStringLiteral("SELECT iCvtVoto") + where).toInt(), score);
     QCOMPARE(value(QStringLiteral("SELECT lCvtDelibera") + where).toInt(), flag);
     QVERIFY(value(QStringLiteral("SELECT iCvtId") + where).toInt() >= 1000000);
-    QCOMPARE(value(QStringLiteral("SELECT lCanLode FROM TCan_Candidati WHERE iCanId = %1")
-                       .arg(can)).toInt(), lode);
+    QCOMPARE(value(QStringLiteral("SELECT lCanLode FROM TCan_Candidati WHERE iCanId = %1").arg(can))
+                 .toInt(),
+             lode);
 }
 
 void tst_Scores::updateKeepsTheRow()
@@ -96,26 +101,42 @@ void tst_Scores::updateKeepsTheRow()
     const int can = newCandidate();
     const QString call = QStringLiteral("EXECUTE PROCEDURE PEMS_PUNTEGGI(%1, 1, %2, %3, %4)");
     m_c->ExecSQL(call.arg(can).arg(10).arg(0).arg(1));
-    const int id = value(QStringLiteral("SELECT iCvtId FROM TCvt_Voti WHERE iCanId = %1").arg(can)).toInt();
+    const int id =
+        value(QStringLiteral("SELECT iCvtId FROM TCvt_Voti WHERE iCanId = %1").arg(can)).toInt();
     m_c->ExecSQL(call.arg(can).arg(17).arg(1).arg(0));
-    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM TCvt_Voti WHERE iCanId = %1").arg(can)).toInt(), 1);
-    QCOMPARE(value(QStringLiteral("SELECT iCvtId FROM TCvt_Voti WHERE iCanId = %1").arg(can)).toInt(), id);
-    QCOMPARE(value(QStringLiteral("SELECT iCvtVoto FROM TCvt_Voti WHERE iCanId = %1").arg(can)).toInt(), 17);
-    QCOMPARE(value(QStringLiteral("SELECT lCvtDelibera FROM TCvt_Voti WHERE iCanId = %1").arg(can)).toInt(), 1);
-    QCOMPARE(value(QStringLiteral("SELECT lCanLode FROM TCan_Candidati WHERE iCanId = %1").arg(can)).toInt(), 0);
+    QCOMPARE(
+        value(QStringLiteral("SELECT COUNT(*) FROM TCvt_Voti WHERE iCanId = %1").arg(can)).toInt(),
+        1);
+    QCOMPARE(
+        value(QStringLiteral("SELECT iCvtId FROM TCvt_Voti WHERE iCanId = %1").arg(can)).toInt(),
+        id);
+    QCOMPARE(
+        value(QStringLiteral("SELECT iCvtVoto FROM TCvt_Voti WHERE iCanId = %1").arg(can)).toInt(),
+        17);
+    QCOMPARE(value(QStringLiteral("SELECT lCvtDelibera FROM TCvt_Voti WHERE iCanId = %1").arg(can))
+                 .toInt(),
+             1);
+    QCOMPARE(value(QStringLiteral("SELECT lCanLode FROM TCan_Candidati WHERE iCanId = %1").arg(can))
+                 .toInt(),
+             0);
 }
 
 void tst_Scores::nullFlagsAndScores()
 {
     const int can = newCandidate();
     m_c->ExecSQL(QStringLiteral("EXECUTE PROCEDURE PEMS_PUNTEGGI(:C, 5, :V, :F, :L)"),
-                 {{QStringLiteral("C"), can}, {QStringLiteral("V"), QVariant()},
-                  {QStringLiteral("F"), QVariant()}, {QStringLiteral("L"), QVariant()}});
-    const QString where = QStringLiteral(" FROM TCvt_Voti WHERE iCanId = %1 AND iTvtId = 5").arg(can);
+                 {{QStringLiteral("C"), can},
+                  {QStringLiteral("V"), QVariant()},
+                  {QStringLiteral("F"), QVariant()},
+                  {QStringLiteral("L"), QVariant()}});
+    const QString where =
+        QStringLiteral(" FROM TCvt_Voti WHERE iCanId = %1 AND iTvtId = 5").arg(can);
     QCOMPARE(value(QStringLiteral("SELECT COUNT(*)") + where).toInt(), 1);
     QCOMPARE(value(QStringLiteral("SELECT iCvtVoto") + where).toInt(), 0);
     QCOMPARE(value(QStringLiteral("SELECT lCvtDelibera") + where).toInt(), 0);
-    QCOMPARE(value(QStringLiteral("SELECT lCanLode FROM TCan_Candidati WHERE iCanId = %1").arg(can)).toInt(), 0);
+    QCOMPARE(value(QStringLiteral("SELECT lCanLode FROM TCan_Candidati WHERE iCanId = %1").arg(can))
+                 .toInt(),
+             0);
 }
 
 void tst_Scores::oneScorePerType()
@@ -124,16 +145,19 @@ void tst_Scores::oneScorePerType()
     m_c->ExecSQL(QStringLiteral("EXECUTE PROCEDURE PEMS_PUNTEGGI(%1, 2, 12, 0, 0)").arg(can));
     bool refused = false;
     try {
-        m_c->ExecSQL(QStringLiteral("INSERT INTO TCvt_Voti (iCvtId, iCanId, iTvtId, iCvtVoto) VALUES "
-                                    "((SELECT L_iCntId FROM PYSetGetId('TCVT_VOTI', 0)), %1, 2, 9)")
-                         .arg(can));
+        m_c->ExecSQL(
+            QStringLiteral("INSERT INTO TCvt_Voti (iCvtId, iCanId, iTvtId, iCvtVoto) VALUES "
+                           "((SELECT L_iCntId FROM PYSetGetId('TCVT_VOTI', 0)), %1, 2, 9)")
+                .arg(can));
     } catch (const EBrError &) {
         refused = true;
     }
     QVERIFY(refused);
     // Removing the candidate removes its scores.
     m_c->ExecSQL(QStringLiteral("DELETE FROM TCan_Candidati WHERE iCanId = %1").arg(can));
-    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM TCvt_Voti WHERE iCanId = %1").arg(can)).toInt(), 0);
+    QCOMPARE(
+        value(QStringLiteral("SELECT COUNT(*) FROM TCvt_Voti WHERE iCanId = %1").arg(can)).toInt(),
+        0);
 }
 
 // Two sessions write a candidate's first score of a type at once: the one that waits for the
@@ -163,9 +187,13 @@ void tst_Scores::twoSessionsWriteTheFirstScore()
     QVERIFY(done);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM TCvt_Voti WHERE iCanId = %1 AND iTvtId = 2")
-                       .arg(can)).toInt(), 1);
+                       .arg(can))
+                 .toInt(),
+             1);
     QCOMPARE(value(QStringLiteral("SELECT iCvtVoto FROM TCvt_Voti WHERE iCanId = %1 AND iTvtId = 2")
-                       .arg(can)).toInt(), 13);
+                       .arg(can))
+                 .toInt(),
+             13);
 }
 
 void tst_Scores::reportScore_data()
@@ -191,8 +219,11 @@ void tst_Scores::reportScore()
         m_c->ExecSQL(QStringLiteral("EXECUTE PROCEDURE PEMS_PUNTEGGI(%1, 7, 77, 0, 0)").arg(can));
     }
     const QVariantHash p{{QStringLiteral("R"), code}, {QStringLiteral("C"), can}};
-    QCOMPARE(m_c->SelectValue(QStringLiteral("SELECT COUNT(*) FROM PEMS_RPTVOTI(:R, :C)"), p).toInt(), 1);
-    const QVariant v = m_c->SelectValue(QStringLiteral("SELECT iVoto FROM PEMS_RPTVOTI(:R, :C)"), p);
+    QCOMPARE(
+        m_c->SelectValue(QStringLiteral("SELECT COUNT(*) FROM PEMS_RPTVOTI(:R, :C)"), p).toInt(),
+        1);
+    const QVariant v =
+        m_c->SelectValue(QStringLiteral("SELECT iVoto FROM PEMS_RPTVOTI(:R, :C)"), p);
     QCOMPARE(v.isNull(), expected.isNull());
     if (!expected.isNull())
         QCOMPARE(v.toInt(), expected.toInt());

@@ -44,16 +44,16 @@ inline QStringList GeometryProblems(QWidget *window)
         bool scrolled = false;
         for (QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
             const auto *area = qobject_cast<const QAbstractScrollArea *>(p);
-            if ((area && area->viewport()->isAncestorOf(w)) || qobject_cast<QToolBar *>(p)
-                || qobject_cast<QTabBar *>(p)) {
+            if ((area && area->viewport()->isAncestorOf(w)) || qobject_cast<QToolBar *>(p) ||
+                qobject_cast<QTabBar *>(p)) {
                 scrolled = true;
                 break;
             }
         }
         // The inner parts of an edit, a combo or a spin box are theirs to place.
         const QWidget *owner = w->parentWidget();
-        if (scrolled || qobject_cast<const QLineEdit *>(owner) || qobject_cast<const QComboBox *>(owner)
-            || owner->inherits("QAbstractSpinBox"))
+        if (scrolled || qobject_cast<const QLineEdit *>(owner) ||
+            qobject_cast<const QComboBox *>(owner) || owner->inherits("QAbstractSpinBox"))
             continue;
         QWidget *parent = w->parentWidget();
         const QRect inside = parent->rect().adjusted(-1, -1, 1, 1);
@@ -66,8 +66,8 @@ inline QStringList GeometryProblems(QWidget *window)
                             .arg(w->height())
                             .arg(parent->width())
                             .arg(parent->height());
-        const bool texty = qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w)
-                           || qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w);
+        const bool texty = qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w) ||
+                           qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w);
         if (!texty)
             continue;
         if (const auto *l = qobject_cast<QLabel *>(w); l && (l->wordWrap() || l->text().isEmpty()))
@@ -120,12 +120,13 @@ inline QString Picture(QWidget *w, const QString &name, bool checkSizes = true)
             problems.prepend(QStringLiteral("the window (%1x%2) is larger than the screen")
                                  .arg(w->width())
                                  .arg(w->height()));
-        w->grab().save(dir + QLatin1Char('/') + name + QLatin1Char('-') + tag
-                       + QStringLiteral(".png"));
-        QTest::qVerify(problems.isEmpty(), "GeometryProblems(w).isEmpty()",
-                       qPrintable(QStringLiteral("%1 at %2: %3")
-                                      .arg(name, tag, problems.join(QStringLiteral("; ")))),
-                       __FILE__, __LINE__);
+        w->grab().save(dir + QLatin1Char('/') + name + QLatin1Char('-') + tag +
+                       QStringLiteral(".png"));
+        QTest::qVerify(
+            problems.isEmpty(), "GeometryProblems(w).isEmpty()",
+            qPrintable(
+                QStringLiteral("%1 at %2: %3").arg(name, tag, problems.join(QStringLiteral("; ")))),
+            __FILE__, __LINE__);
     }
     w->resize(before);
     QApplication::processEvents();

@@ -34,7 +34,8 @@ QString FreshDatabase(bool demo)
     }
     if (!QFile::exists(tpl))
         qFatal("template database %s not found: build the project first", qPrintable(tpl));
-    const QString path = QStringLiteral("%1/db-%2.fdb").arg(TempDir()).arg(counter.fetchAndAddRelaxed(1));
+    const QString path =
+        QStringLiteral("%1/db-%2.fdb").arg(TempDir()).arg(counter.fetchAndAddRelaxed(1));
     QFile::remove(path);
     if (!QFile::copy(tpl, path))
         qFatal("cannot copy %s", qPrintable(tpl));
@@ -163,11 +164,11 @@ TRowsGuard KeepRows(TBrSQLConnection *c, const QString &table, const QString &ke
             QVariantHash v{{QStringLiteral("KEY"), r.key}};
             for (int i = 0; i < columns.size(); ++i)
                 v.insert(QStringLiteral("C%1").arg(i), r.values.value(columns.at(i)));
-            const bool there = c->SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :KEY")
-                                                  .arg(table, key),
-                                              {{QStringLiteral("KEY"), r.key}})
-                                   .toInt()
-                > 0;
+            const bool there =
+                c->SelectValue(
+                     QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :KEY").arg(table, key),
+                     {{QStringLiteral("KEY"), r.key}})
+                    .toInt() > 0;
             if (there && !sets.isEmpty())
                 c->ExecSQL(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :KEY")
                                .arg(table, sets.join(QStringLiteral(", ")), key),

@@ -95,16 +95,17 @@ private slots:
         QDir().mkpath(data);
         TfMain w(noArgument ? QString() : data);
         QVERIFY(!w.FormShow());
-        QCOMPARE(dlg->Texts(),
-                 QStringList{QStringLiteral("Impossibile procedere: l'esportazione non si è conclusa "
-                                            "correttamente,\r\nprovare a rieseguirla.")});
+        QCOMPARE(dlg->Texts(), QStringList{QStringLiteral(
+                                   "Impossibile procedere: l'esportazione non si è conclusa "
+                                   "correttamente,\r\nprovare a rieseguirla.")});
         QCOMPARE(dlg->Messages.first().Kind, mtError);
     }
 
     void unreadableCommissionFile()
     {
         const QString data = dataFolder(tmp, QStringLiteral("bad"));
-        EmsTest::WriteFile(data + QStringLiteral("/CMM.cds"), QByteArray("\x96\x19\xE0\xBD\x01", 5));
+        EmsTest::WriteFile(data + QStringLiteral("/CMM.cds"),
+                           QByteArray("\x96\x19\xE0\xBD\x01", 5));
         TfMain w(data);
         QVERIFY(w.FormShow());
         QCOMPARE(dlg->Messages.size(), 1);
@@ -124,7 +125,8 @@ private slots:
         QCOMPARE(w->edCmmName->text(), QStringLiteral("XY Z"));
         const QString target = root + QStringLiteral("/XY Z/");
         QCOMPARE(dlg->Texts(), QStringList{QStringLiteral("Operazione conclusa, i file sono stati "
-                                                          "salvati in ") + target});
+                                                          "salvati in ") +
+                                           target});
         QCOMPARE(dlg->Messages.first().Kind, mtInformation);
         QVERIFY(!w->isVisible());
         QCOMPARE(w->result(), int(QDialog::Accepted));
@@ -141,8 +143,10 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
-        const QString missing = QStringLiteral("Impossibile procedere: nome della commissione mancante.");
-        const QString invalid = QStringLiteral("Impossibile procedere: nome della commissione non valido.");
+        const QString missing =
+            QStringLiteral("Impossibile procedere: nome della commissione mancante.");
+        const QString invalid =
+            QStringLiteral("Impossibile procedere: nome della commissione non valido.");
         QTest::newRow("empty") << QString() << missing;
         QTest::newRow("blanks") << QStringLiteral("   ") << missing;
         QTest::newRow("only removed characters") << QStringLiteral("\\/:*?\"<>|") << missing;
@@ -209,7 +213,8 @@ private slots:
         QVERIFY(w);
         QTest::mouseClick(w->buSalva, Qt::LeftButton);
         QCOMPARE(dlg->Texts(), QStringList{QStringLiteral("Impossibile creare la cartella %1/"
-                                                          "5A_ABCD012345_7/").arg(root)});
+                                                          "5A_ABCD012345_7/")
+                                               .arg(root)});
         QCOMPARE(dlg->Messages.first().Kind, mtError);
         QVERIFY(w->isVisible());
     }
@@ -228,7 +233,8 @@ private slots:
         QCOMPARE(dlg->Messages.size(), 2);
         QCOMPARE(dlg->LastText(),
                  QStringLiteral("Operazione non conclusa: impossibile salvare in %1 i file:\r\n"
-                                "CSR.cds\r\nSED.cds").arg(target));
+                                "CSR.cds\r\nSED.cds")
+                     .arg(target));
         QCOMPARE(dlg->Messages.last().Kind, mtError);
         QVERIFY(QFile::exists(target + QStringLiteral("VER.cds")));
         QVERIFY(!QFile::exists(target + QStringLiteral("CSR.cds.part")));

@@ -16,7 +16,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
         QTest::newRow("empty") << QString() << QString();
-        QTest::newRow("without") << QStringLiteral("/dati/export") << QStringLiteral("/dati/export/");
+        QTest::newRow("without") << QStringLiteral("/dati/export")
+                                 << QStringLiteral("/dati/export/");
         QTest::newRow("with") << QStringLiteral("/dati/export/") << QStringLiteral("/dati/export/");
         QTest::newRow("root") << QStringLiteral("/") << QStringLiteral("/");
     }

@@ -90,8 +90,8 @@ private slots:
         QVERIFY(dlg->Messages.isEmpty());
         QVERIFY(w.ReportFileName().contains(QStringLiteral("zzz")));
         QVERIFY(QFile::exists(w.ReportFileName()));
-        QCOMPARE(maskedReport(w),
-                 QString::fromUtf8(EmsTest::ReadFile(fixtures() + QStringLiteral("expcheck-report.txt"))));
+        QCOMPARE(maskedReport(w), QString::fromUtf8(EmsTest::ReadFile(
+                                      fixtures() + QStringLiteral("expcheck-report.txt"))));
         QCOMPARE(w.meOut->toPlainText().split(QLatin1Char('\n')), w.ReportLines());
 
         // Each record on one line, without its "~~"; the blank after a record end stays.
@@ -101,8 +101,10 @@ private slots:
         // The ten files copied under their own names (class.txt found without regard to case).
         for (const QString &name : TfmMain::ExportFiles())
             QVERIFY2(QFile::exists(target + QLatin1Char('/') + name), qPrintable(name));
-        QCOMPARE(EmsTest::ReadFile(target + QStringLiteral("/CANDID.TXT")), QByteArray("CANDID|dati\r\n"));
-        QCOMPARE(EmsTest::ReadFile(target + QStringLiteral("/CLASS.TXT")), QByteArray("CLASS|dati\r\n"));
+        QCOMPARE(EmsTest::ReadFile(target + QStringLiteral("/CANDID.TXT")),
+                 QByteArray("CANDID|dati\r\n"));
+        QCOMPARE(EmsTest::ReadFile(target + QStringLiteral("/CLASS.TXT")),
+                 QByteArray("CLASS|dati\r\n"));
         QCOMPARE(EmsTest::ReadFile(target + QStringLiteral("/VALUTAZ.TXT")), repaired);
 
         // A second run finds no record end left and leaves the file alone.
@@ -129,7 +131,7 @@ private slots:
     // A packet without anomalies: its section says that every mandatory datum is there.
     void cleanExport_data()
     {
-        QTest::addColumn<QStringList>("clean"); // packets replaced by complete ones
+        QTest::addColumn<QStringList>("clean");   // packets replaced by complete ones
         QTest::addColumn<QStringList>("present"); // sections that find nothing missing
         const QString comm = QStringLiteral("VERIFICA DATI DELLA COMMISSIONE...");
         const QString cint = QStringLiteral("VERIFICA DATI DEI COMMISSARI INTERNI...");
@@ -146,30 +148,40 @@ private slots:
         QFETCH(QStringList, present);
         const QHash<QString, QByteArray> packets = {
             {QStringLiteral("ver_comm.xml"),
-             "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+             "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET "
+             "Version=\"2.0\"><METADATA><FIELDS>"
              "<FIELD attrname=\"iCmmId\" fieldtype=\"i4\"/><FIELD attrname=\"sCmmDenom\" "
-             "fieldtype=\"string\" WIDTH=\"50\"/><FIELD attrname=\"sCmmCodMecc\" fieldtype=\"string\" "
+             "fieldtype=\"string\" WIDTH=\"50\"/><FIELD attrname=\"sCmmCodMecc\" "
+             "fieldtype=\"string\" "
              "WIDTH=\"10\"/></FIELDS><PARAMS/></METADATA><ROWDATA><ROW iCmmId=\"1000007\" "
              "sCmmDenom=\"Commissione 5A\" sCmmCodMecc=\"ABCD012345\"/></ROWDATA></DATAPACKET>"},
             {QStringLiteral("ver_cint.xml"),
-             "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+             "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET "
+             "Version=\"2.0\"><METADATA><FIELDS>"
              "<FIELD attrname=\"iCmmId\" fieldtype=\"i4\"/><FIELD attrname=\"sCmmDenom\" "
-             "fieldtype=\"string\" WIDTH=\"50\"/><FIELD attrname=\"iClsId\" fieldtype=\"i4\"/></FIELDS>"
+             "fieldtype=\"string\" WIDTH=\"50\"/><FIELD attrname=\"iClsId\" "
+             "fieldtype=\"i4\"/></FIELDS>"
              "<PARAMS/></METADATA><ROWDATA><ROW iCmmId=\"1000007\" sCmmDenom=\"Commissione 5A\" "
              "iClsId=\"1000101\"/></ROWDATA></DATAPACKET>"},
             {QStringLiteral("ver_cand.xml"),
-             "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+             "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET "
+             "Version=\"2.0\"><METADATA><FIELDS>"
              "<FIELD attrname=\"iCanId\" fieldtype=\"i4\"/><FIELD attrname=\"sAnaCagCode\" "
-             "fieldtype=\"string\" WIDTH=\"10\"/><FIELD attrname=\"sAnaCognome\" fieldtype=\"string\" "
+             "fieldtype=\"string\" WIDTH=\"10\"/><FIELD attrname=\"sAnaCognome\" "
+             "fieldtype=\"string\" "
              "WIDTH=\"40\"/><FIELD attrname=\"sAnaNome\" fieldtype=\"string\" WIDTH=\"40\"/><FIELD "
-             "attrname=\"sSexSDesc\" fieldtype=\"string\" WIDTH=\"1\"/><FIELD attrname=\"sComDesc\" "
-             "fieldtype=\"string\" WIDTH=\"40\"/><FIELD attrname=\"iClsId\" fieldtype=\"i4\"/></FIELDS>"
+             "attrname=\"sSexSDesc\" fieldtype=\"string\" WIDTH=\"1\"/><FIELD "
+             "attrname=\"sComDesc\" "
+             "fieldtype=\"string\" WIDTH=\"40\"/><FIELD attrname=\"iClsId\" "
+             "fieldtype=\"i4\"/></FIELDS>"
              "<PARAMS/></METADATA><ROWDATA><ROW iCanId=\"1000201\" sAnaCagCode=\"1201\" "
              "sAnaCognome=\"Bianchi\" sAnaNome=\"Anna\" sSexSDesc=\"F\" sComDesc=\"Cesena\" "
-             "iClsId=\"1000101\"/><ROW iCanId=\"1000204\" sAnaCagCode=\"1204\" sAnaCognome=\"Neri\" "
+             "iClsId=\"1000101\"/><ROW iCanId=\"1000204\" sAnaCagCode=\"1204\" "
+             "sAnaCognome=\"Neri\" "
              "sAnaNome=\"Marta\" sSexSDesc=\"F\" sComDesc=\"Rimini\" iClsId=\"1000102\"/></ROWDATA>"
              "</DATAPACKET>"}};
-        const QString folder = copyExport(tmp, QStringLiteral("clean-%1").arg(QTest::currentDataTag()));
+        const QString folder =
+            copyExport(tmp, QStringLiteral("clean-%1").arg(QTest::currentDataTag()));
         for (const QString &name : clean)
             EmsTest::WriteFile(folder + QLatin1Char('/') + name, packets.value(name));
         TfmMain w(folder);
@@ -196,10 +208,10 @@ private slots:
             << QByteArray("rec1 part1 rec1 part2\r\n rec2\r\n");
         QTest::newRow("LF and CR line ends")
             << QByteArray("a\nb~~\rc~~") << QByteArray("a b\r\n c\r\n");
-        QTest::newRow("records on one line") << QByteArray("a~~b~~\r\n")
-                                             << QByteArray("a\r\nb\r\n");
-        QTest::newRow("no record end: untouched") << QByteArray("rec1\r\nrec2\r\n")
-                                                  << QByteArray("rec1\r\nrec2\r\n");
+        QTest::newRow("records on one line")
+            << QByteArray("a~~b~~\r\n") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("no record end: untouched")
+            << QByteArray("rec1\r\nrec2\r\n") << QByteArray("rec1\r\nrec2\r\n");
         QTest::newRow("empty file") << QByteArray() << QByteArray();
     }
 
@@ -244,13 +256,15 @@ private slots:
     void missingFieldNamesFieldAndFile()
     {
         const QString folder = copyExport(tmp, QStringLiteral("nofield"));
-        EmsTest::WriteFile(folder + QStringLiteral("/ver_comm.xml"),
-                  "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"sCmmDenom\" fieldtype=\"string\""
-                  " WIDTH=\"50\"/></FIELDS></METADATA><ROWDATA/></DATAPACKET>");
+        EmsTest::WriteFile(
+            folder + QStringLiteral("/ver_comm.xml"),
+            "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"sCmmDenom\" fieldtype=\"string\""
+            " WIDTH=\"50\"/></FIELDS></METADATA><ROWDATA/></DATAPACKET>");
         TfmMain w(folder);
         QVERIFY(w.FormCreate());
         QCOMPARE(dlg->Texts(), QStringList{QStringLiteral("Campo sCmmCodMecc mancante nel file "
-                                                          "%1/ver_comm.xml").arg(folder)});
+                                                          "%1/ver_comm.xml")
+                                               .arg(folder)});
     }
 
     void copyFailures_data()
@@ -267,8 +281,8 @@ private slots:
         QFETCH(bool, removeSource);
         const QString folder =
             copyExport(tmp, QStringLiteral("copyfail-") + QTest::currentDataTag());
-        const QString target = tmp.filePath(QStringLiteral("copyfail-target-")
-                                            + QTest::currentDataTag());
+        const QString target =
+            tmp.filePath(QStringLiteral("copyfail-target-") + QTest::currentDataTag());
         QDir().mkpath(target);
         if (removeSource)
             QVERIFY(QFile::remove(folder + QStringLiteral("/class.txt")));
@@ -277,8 +291,9 @@ private slots:
         dlg->FileAnswers = {target};
         TfmMain w(folder);
         QVERIFY(w.FormCreate());
-        QCOMPARE(dlg->Texts(), QStringList{QStringLiteral("impossibile copiare il file %1/%2 in %3/")
-                                               .arg(folder, blocked, target)});
+        QCOMPARE(dlg->Texts(),
+                 QStringList{QStringLiteral("impossibile copiare il file %1/%2 in %3/")
+                                 .arg(folder, blocked, target)});
         // The files before it are copied, the ones after it are not.
         QVERIFY(QFile::exists(target + QStringLiteral("/CO_INT_C.TXT")));
         QVERIFY(!QFile::exists(target + QStringLiteral("/CANDID.TXT")));
@@ -292,7 +307,8 @@ private slots:
         TfmMain w(folder);
         QVERIFY(w.FormCreate());
         QVERIFY(dlg->Messages.isEmpty());
-        QCOMPARE(EmsTest::ReadFile(folder + QStringLiteral("/CANDID.TXT")), QByteArray("CANDID|dati\r\n"));
+        QCOMPARE(EmsTest::ReadFile(folder + QStringLiteral("/CANDID.TXT")),
+                 QByteArray("CANDID|dati\r\n"));
     }
 
     void stampaWritesTheReport()
@@ -306,7 +322,8 @@ private slots:
         QVERIFY(dlg->Messages.isEmpty());
         const QByteArray text = EmsTest::ReadFile(w.ReportFileName());
         QVERIFY(text.startsWith("VERIFICA DEI DATI ESPORTATI"));
-        QCOMPARE(text, (w.ReportLines().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+        QCOMPARE(text,
+                 (w.ReportLines().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
     }
 };
 

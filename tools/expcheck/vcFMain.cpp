@@ -73,12 +73,11 @@ const QStringList &TfmMain::ExportFiles()
     return files;
 }
 
-TfmMain::TfmMain(const QString &argument, QWidget *parent)
-    : QDialog(parent), m_argument(argument)
+TfmMain::TfmMain(const QString &argument, QWidget *parent) : QDialog(parent), m_argument(argument)
 {
     setWindowTitle(QStringLiteral("Export: verifica dei dati esportati"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
     resize(680, 480);
 
     meOut = new QPlainTextEdit(this);
@@ -174,8 +173,8 @@ void TfmMain::clearReport()
 void TfmMain::PrintReportHeader()
 {
     clearReport();
-    add(QStringLiteral("VERIFICA DEI DATI ESPORTATI") + QString(34, QLatin1Char(' '))
-        + QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy hh:mm")));
+    add(QStringLiteral("VERIFICA DEI DATI ESPORTATI") + QString(34, QLatin1Char(' ')) +
+        QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy hh:mm")));
     add(QString());
     add(kRule78Eq);
     add(QStringLiteral("Questa operazione controlla i dati esportati e segnala la"));
@@ -245,18 +244,18 @@ void TfmMain::CheckInternalCommissioners()
 
 void TfmMain::CheckCandidates()
 {
-    runCheck(QStringLiteral("ver_cand.xml"), QStringLiteral("VERIFICA DATI DEI CANDIDATI..."),
-             [this](int row) {
-                 return QStringLiteral("  Anomalia per il candidato: matricola %1 %2 %3")
-                     .arg(cdsV.AsString(row, QStringLiteral("sAnaCagCode")),
-                          cdsV.AsString(row, QStringLiteral("sAnaCognome")),
-                          cdsV.AsString(row, QStringLiteral("sAnaNome")));
-             },
-             {{"sSexSDesc", "      - sesso"},
-              {"sComDesc", "      - Comune di Nascita"},
-              {"iClsId", "      - Classe frequentata"}},
-             {QStringLiteral("sAnaCagCode"), QStringLiteral("sAnaCognome"),
-              QStringLiteral("sAnaNome")});
+    runCheck(
+        QStringLiteral("ver_cand.xml"), QStringLiteral("VERIFICA DATI DEI CANDIDATI..."),
+        [this](int row) {
+            return QStringLiteral("  Anomalia per il candidato: matricola %1 %2 %3")
+                .arg(cdsV.AsString(row, QStringLiteral("sAnaCagCode")),
+                     cdsV.AsString(row, QStringLiteral("sAnaCognome")),
+                     cdsV.AsString(row, QStringLiteral("sAnaNome")));
+        },
+        {{"sSexSDesc", "      - sesso"},
+         {"sComDesc", "      - Comune di Nascita"},
+         {"iClsId", "      - Classe frequentata"}},
+        {QStringLiteral("sAnaCagCode"), QStringLiteral("sAnaCognome"), QStringLiteral("sAnaNome")});
 }
 
 void TfmMain::RepairValutazFile()
@@ -264,8 +263,8 @@ void TfmMain::RepairValutazFile()
     const QString path = inFolder(m_folder, QStringLiteral("VALUTAZ.TXT"));
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly))
-        throw EBrError(QStringLiteral("Impossibile leggere il file %1: %2")
-                           .arg(path, in.errorString()));
+        throw EBrError(
+            QStringLiteral("Impossibile leggere il file %1: %2").arg(path, in.errorString()));
     const QByteArray original = in.readAll();
     in.close();
     // A file without record ends is already repaired (or not an evaluations file): joining it
@@ -284,8 +283,8 @@ void TfmMain::RepairValutazFile()
     QSaveFile out(path);
     const QByteArray repaired = joinLines(lines);
     if (!out.open(QIODevice::WriteOnly) || out.write(repaired) != repaired.size() || !out.commit())
-        throw EBrError(QStringLiteral("Impossibile scrivere il file %1: %2")
-                           .arg(path, out.errorString()));
+        throw EBrError(
+            QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, out.errorString()));
 }
 
 void TfmMain::CopyExportFiles()
@@ -298,13 +297,13 @@ void TfmMain::CopyExportFiles()
     for (const QString &name : ExportFiles()) {
         const QString source = inFolder(m_folder, name);
         const QString dest = QDir(target).filePath(name);
-        const QString failure = QStringLiteral("impossibile copiare il file ") + m_folder + name
-                                + QStringLiteral(" in ") + target;
+        const QString failure = QStringLiteral("impossibile copiare il file ") + m_folder + name +
+                                QStringLiteral(" in ") + target;
         if (!QFileInfo(source).isFile())
             throw EBrError(failure);
         // Copying a file onto itself would delete it.
-        if (QFileInfo::exists(dest)
-            && QFileInfo(source).canonicalFilePath() == QFileInfo(dest).canonicalFilePath())
+        if (QFileInfo::exists(dest) &&
+            QFileInfo(source).canonicalFilePath() == QFileInfo(dest).canonicalFilePath())
             continue;
         // Copy beside the target first, so that a failed copy leaves the old file in place.
         const QString part = dest + QStringLiteral(".part");
@@ -328,11 +327,11 @@ void TfmMain::acStampaExecute()
     QByteArray text;
     for (const QString &l : m_lines)
         text += l.toUtf8() + "\r\n";
-    if (m_reportFile.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(text) != text.size()
-        || !f.commit()) {
-        BrMessageDlg(QStringLiteral("Impossibile scrivere il file del rapporto %1")
-                         .arg(m_reportFile),
-                     mtError, mbOK, 0);
+    if (m_reportFile.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(text) != text.size() ||
+        !f.commit()) {
+        BrMessageDlg(
+            QStringLiteral("Impossibile scrivere il file del rapporto %1").arg(m_reportFile),
+            mtError, mbOK, 0);
         return;
     }
     QString error;
@@ -340,8 +339,8 @@ void TfmMain::acStampaExecute()
                              ? BrOpenDocument(m_reportFile)
                              : BrStartDetached(ViewerProgram, {m_reportFile}, QString(), &error);
     if (!started)
-        BrMessageDlg(QStringLiteral("Impossibile aprire il rapporto %1").arg(m_reportFile),
-                     mtError, mbOK, 0);
+        BrMessageDlg(QStringLiteral("Impossibile aprire il rapporto %1").arg(m_reportFile), mtError,
+                     mbOK, 0);
 }
 
 void TfmMain::acChiudiExecute()

@@ -39,10 +39,11 @@ QString TfMain::DefaultTargetRoot()
 TfMain::TfMain(const QString &argument, QWidget *parent) : QDialog(parent), m_argument(argument)
 {
     setWindowTitle(QStringLiteral("Parametri per il salvataggio dei dati"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
 
-    auto *laPath = new QLabel(QStringLiteral("Selezionare la directory dove salvare i dati :"), this);
+    auto *laPath =
+        new QLabel(QStringLiteral("Selezionare la directory dove salvare i dati :"), this);
     dePath = new QLineEdit(this);
     dePath->setObjectName(QStringLiteral("dePath"));
     dePath->setMinimumWidth(380);
@@ -84,8 +85,9 @@ bool TfMain::FormShow()
 {
     m_dataFolder = Zip::AppendSlash(m_argument);
     dePath->setText(DefaultTargetRoot());
-    const QString cmm =
-        m_dataFolder.isEmpty() ? QString() : BrFindFileNoCase(m_dataFolder, QStringLiteral("CMM.cds"));
+    const QString cmm = m_dataFolder.isEmpty()
+                            ? QString()
+                            : BrFindFileNoCase(m_dataFolder, QStringLiteral("CMM.cds"));
     if (cmm.isEmpty()) {
         BrMessageDlg(QStringLiteral("Impossibile procedere: l'esportazione non si è conclusa "
                                     "correttamente,\r\nprovare a rieseguirla."),
@@ -96,10 +98,10 @@ bool TfMain::FormShow()
         cdsCmm = TBrClientDataSet::LoadFromFile(cmm);
         // A commission file without records proposes no name.
         if (cdsCmm.RecordCount() > 0) {
-            edCmmName->setText(cdsCmm.AsString(0, QStringLiteral("sCmmDenom")) + QLatin1Char('_')
-                               + cdsCmm.AsString(0, QStringLiteral("CODMECC")) + QLatin1Char('_')
-                               + QString::number(cdsCmm.AsInteger(0, QStringLiteral("iCmmiD"))
-                                                 - 1000000));
+            edCmmName->setText(
+                cdsCmm.AsString(0, QStringLiteral("sCmmDenom")) + QLatin1Char('_') +
+                cdsCmm.AsString(0, QStringLiteral("CODMECC")) + QLatin1Char('_') +
+                QString::number(cdsCmm.AsInteger(0, QStringLiteral("iCmmiD")) - 1000000));
         }
     } catch (const std::exception &e) {
         BrShowException(e);
@@ -157,8 +159,7 @@ void TfMain::buSalvaClick()
         }
     } else if (BrMessageDlg(QStringLiteral("Attenzione i dati della commissione verranno "
                                            "sovrascritti. Continuare ?"),
-                            mtWarning, mbYesNo, 0)
-               != mrYes) {
+                            mtWarning, mbYesNo, 0) != mrYes) {
         return;
     }
 
@@ -168,8 +169,8 @@ void TfMain::buSalvaClick()
         if (source.isEmpty())
             continue; // a file the export did not write is not the copy's failure
         const QString dest = QDir(target).filePath(file);
-        if (QFileInfo::exists(dest)
-            && QFileInfo(source).canonicalFilePath() == QFileInfo(dest).canonicalFilePath())
+        if (QFileInfo::exists(dest) &&
+            QFileInfo(source).canonicalFilePath() == QFileInfo(dest).canonicalFilePath())
             continue;
         const QString part = dest + QStringLiteral(".part");
         QFile::remove(part);

@@ -57,7 +57,8 @@ class tst_BrAttivazioni : public QObject
     void build(Catalogue &c)
     {
         c.main = std::make_unique<TfmBrMDIMain>();
-        LoadDefaultImages(c.main->ImageList, QStringList{"ALUNNI", "REPLACE", "KCBORARI", "COMMISSIONI"}, 3);
+        LoadDefaultImages(c.main->ImageList,
+                          QStringList{"ALUNNI", "REPLACE", "KCBORARI", "COMMISSIONI"}, 3);
         c.cat = std::make_unique<TdmBrAttivazioni>();
         c.tools = c.cat->AddPage("xpgTools", "Strumenti/Utilità", 90, false);
         c.comm = c.cat->AddPage("xpgCommni", "Commissioni", 30);
@@ -65,16 +66,21 @@ class tst_BrAttivazioni : public QObject
         c.hidden = c.cat->AddPage("xpgDatiConc", "Dati Conchiglia", 70, true, false);
         c.cat->AddForm(c.cand, "xafOrario", 30, "Diario colloqui", "TfmTestChild", 2);
         c.cat->AddForm(c.cand, "xafCand", 10, "Candidati", "TfmTestChild", 0);
-        TBrAttForm *nascosto = c.cat->AddForm(c.cand, "xafNascosto", 15, "Nascosto", "TfmTestChild", 1);
+        TBrAttForm *nascosto =
+            c.cat->AddForm(c.cand, "xafNascosto", 15, "Nascosto", "TfmTestChild", 1);
         nascosto->Visible = false;
-        TBrAttForm *spento = c.cat->AddForm(c.cand, "xafSpento", 20, "Sostituzione di un dato", "TfmTestDlg", 1);
+        TBrAttForm *spento =
+            c.cat->AddForm(c.cand, "xafSpento", 20, "Sostituzione di un dato", "TfmTestDlg", 1);
         spento->Enabled = false;
-        TBrAttForm *multi = c.cat->AddForm(c.comm, "xafCommni", 10, "Commissioni: Configurazione", "TfmTestChild", 3);
+        TBrAttForm *multi = c.cat->AddForm(c.comm, "xafCommni", 10, "Commissioni: Configurazione",
+                                           "TfmTestChild", 3);
         multi->MultipleInstance = true;
-        c.cat->AddForm(c.hidden, "xafImpConchiglia", 20, "Importazione punteggi da conchiglia", "TfmEmsConchigliaImport", 1);
+        c.cat->AddForm(c.hidden, "xafImpConchiglia", 20, "Importazione punteggi da conchiglia",
+                       "TfmEmsConchigliaImport", 1);
         c.cat->AddComponent(c.tools, "xacParam", 10, "Parametri", 1);
         c.cat->AddForm(c.tools, "xafTraduzioni", 60, "Traduzioni", "TfmNonRegistrata", 1);
-        c.cat->AddShell(c.tools, "axcExpStampaDigitale", 30, "Stampa digitale", "EmsStampaDigitale.fnp", 1);
+        c.cat->AddShell(c.tools, "axcExpStampaDigitale", 30, "Stampa digitale",
+                        "EmsStampaDigitale.fnp", 1);
         c.cat->SetContainer(c.main->mxOLBar);
         c.main->show();
     }
@@ -109,7 +115,8 @@ private slots:
         std::unique_ptr<QWidget> w(TBrClassRegistry::Create(QStringLiteral("TfmTestChild")));
         QVERIFY(dynamic_cast<TfmTestChild *>(w.get()));
         QCOMPARE(w->objectName(), QStringLiteral("TfmTestChild"));
-        TBrClassRegistry::Register(QStringLiteral("TfmTemp"), [](QWidget *p) { return new QWidget(p); });
+        TBrClassRegistry::Register(QStringLiteral("TfmTemp"),
+                                   [](QWidget *p) { return new QWidget(p); });
         QVERIFY(TBrClassRegistry::Names().contains(QStringLiteral("tfmtemp")));
         TBrClassRegistry::Unregister(QStringLiteral("TfmTemp"));
         QVERIFY(!TBrClassRegistry::Contains(QStringLiteral("TfmTemp")));
@@ -120,14 +127,15 @@ private slots:
         Catalogue c;
         build(c);
         c.cat->Execute();
-        QCOMPARE(menuTitles(c.main.get()),
-                 (QStringList{"&File", "Candidati", "Commissioni", "Strumenti/Utilità", "F&inestre", "&?"}));
+        QCOMPARE(menuTitles(c.main.get()), (QStringList{"&File", "Candidati", "Commissioni",
+                                                        "Strumenti/Utilità", "F&inestre", "&?"}));
         TBrOutlookBar *bar = c.main->mxOLBar;
         QCOMPARE(bar->HeaderCount(), 3);
         QCOMPARE(bar->itemText(0), QStringLiteral("Candidati"));
         QCOMPARE(bar->itemText(2), QStringLiteral("Strumenti/Utilità"));
         // Sorted page by Order, hidden item left out; unsorted page in the order of creation.
-        QCOMPARE(bar->ItemCaptions(0), (QStringList{"Candidati", "Sostituzione di un dato", "Diario colloqui"}));
+        QCOMPARE(bar->ItemCaptions(0),
+                 (QStringList{"Candidati", "Sostituzione di un dato", "Diario colloqui"}));
         QCOMPARE(bar->ItemCaptions(2), (QStringList{"Parametri", "Traduzioni", "Stampa digitale"}));
         QVERIFY(!bar->ItemEnabled(0, 1));
         QVERIFY(!c.cat->MenuAction("xafSpento")->isEnabled());
@@ -138,7 +146,8 @@ private slots:
         c.cat->Execute();
         QCOMPARE(bar->HeaderCount(), 3);
         QCOMPARE(menuTitles(c.main.get()).size(), 6);
-        QCOMPARE(bar->ItemCaptions(0), (QStringList{"Candidati", "Sostituzione di un dato", "Diario colloqui"}));
+        QCOMPARE(bar->ItemCaptions(0),
+                 (QStringList{"Candidati", "Sostituzione di un dato", "Diario colloqui"}));
         bar->SetActiveHeader(0);
         c.main->resize(1000, 640);
         c.cat->FindItem("xafCand")->Execute();
@@ -146,7 +155,6 @@ private slots:
         QDir().mkpath(dir);
         QApplication::processEvents();
         c.main->grab().save(dir + QStringLiteral("/catalogue-main.png"));
-
     }
 
     void formItemOnceOrSeveralTimes()
@@ -188,7 +196,8 @@ private slots:
         item->BeforeExecute = [](TBrAttItem *, bool &allow) {
             allow = false;
             BrMessageDlg(QStringLiteral("I parametri non sono stati impostati correttamente:\r\n%1")
-                             .arg(QStringLiteral("  Anno scolastico\r\n")), mtWarning, mbOK, 0);
+                             .arg(QStringLiteral("  Anno scolastico\r\n")),
+                         mtWarning, mbOK, 0);
         };
         item->AfterExecute = [&](TBrAttItem *) { ++after; };
         QVERIFY(!item->Execute());
@@ -290,13 +299,18 @@ private slots:
         QCOMPARE(dlg->LastText(), QStringLiteral("Le stampe non sono disponibili."));
         QString ran;
         rep->RptId = 12;
-        rep->OnExecuteReport = [&](TBrAttReport *r) { ran = QStringLiteral("%1:%2").arg(r->CodAppl).arg(r->GetRptId()); };
+        rep->OnExecuteReport = [&](TBrAttReport *r) {
+            ran = QStringLiteral("%1:%2").arg(r->CodAppl).arg(r->GetRptId());
+        };
         QVERIFY(rep->Execute());
         QCOMPARE(ran, QStringLiteral("EMS:12"));
 
         TBrAttComponent *comp = cat.AddComponent(p, "xacParam", 10, "Parametri");
         QStringList order;
-        comp->BeforeExecute = [&](TBrAttItem *, bool &allow) { order << "before"; allow = true; };
+        comp->BeforeExecute = [&](TBrAttItem *, bool &allow) {
+            order << "before";
+            allow = true;
+        };
         comp->OnExecute = [&](TBrAttComponent *) { order << "execute"; };
         comp->AfterExecute = [&](TBrAttItem *) { order << "after"; };
         QVERIFY(comp->Execute());

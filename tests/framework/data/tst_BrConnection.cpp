@@ -21,10 +21,14 @@ class tst_BrConnection : public QObject
 
     void setVersion(const QString &code, const QString &db, const QString &appMin, int maint)
     {
-        admin->ExecSQL(QStringLiteral("UPDATE TYVER_VERSIONE SET sYVerDBVersion = :D, "
-                                      "sYVerAppVersionMin = :A, lYVerManutenzione = :M WHERE sYVerCodice = :C"),
-                       {{QStringLiteral("D"), db}, {QStringLiteral("A"), appMin},
-                        {QStringLiteral("M"), maint}, {QStringLiteral("C"), code}});
+        admin->ExecSQL(
+            QStringLiteral(
+                "UPDATE TYVER_VERSIONE SET sYVerDBVersion = :D, "
+                "sYVerAppVersionMin = :A, lYVerManutenzione = :M WHERE sYVerCodice = :C"),
+            {{QStringLiteral("D"), db},
+             {QStringLiteral("A"), appMin},
+             {QStringLiteral("M"), maint},
+             {QStringLiteral("C"), code}});
     }
 
 private slots:
@@ -60,14 +64,30 @@ private slots:
         QTest::addColumn<QString>("appMin");
         QTest::addColumn<int>("maintenance");
         QTest::addColumn<QString>("refusal"); // empty: connects
-        QTest::newRow("ems equal") << "EMS" << "6.95.9" << "" << 0 << "";
-        QTest::newRow("ems newer db") << "EMS" << "6.96.0" << "" << 0 << "";
-        QTest::newRow("ems older db") << "EMS" << "6.95.8" << "" << 0 << "precedente";
-        QTest::newRow("ems maintenance ignored") << "EMS" << "6.95.9" << "" << 1 << "";
-        QTest::newRow("ka equal") << "KA" << "5.76.0" << "5.76.0" << 0 << "";
-        QTest::newRow("ka not aligned") << "KA" << "5.77.0" << "5.76.0" << 0 << "non è allineata";
-        QTest::newRow("ka program too old") << "KA" << "5.76.0" << "5.80.0" << 0 << "programma";
-        QTest::newRow("ka maintenance") << "KA" << "5.76.0" << "5.76.0" << 1 << "manutenzione";
+        QTest::newRow("ems equal") << "EMS"
+                                   << "6.95.9"
+                                   << "" << 0 << "";
+        QTest::newRow("ems newer db") << "EMS"
+                                      << "6.96.0"
+                                      << "" << 0 << "";
+        QTest::newRow("ems older db") << "EMS"
+                                      << "6.95.8"
+                                      << "" << 0 << "precedente";
+        QTest::newRow("ems maintenance ignored") << "EMS"
+                                                 << "6.95.9"
+                                                 << "" << 1 << "";
+        QTest::newRow("ka equal") << "KA"
+                                  << "5.76.0"
+                                  << "5.76.0" << 0 << "";
+        QTest::newRow("ka not aligned") << "KA"
+                                        << "5.77.0"
+                                        << "5.76.0" << 0 << "non è allineata";
+        QTest::newRow("ka program too old") << "KA"
+                                            << "5.76.0"
+                                            << "5.80.0" << 0 << "programma";
+        QTest::newRow("ka maintenance") << "KA"
+                                        << "5.76.0"
+                                        << "5.76.0" << 1 << "manutenzione";
     }
 
     void versionChecks()
@@ -168,19 +188,24 @@ private slots:
             "INSERT INTO TSC_TEST VALUES ((SELECT Y FROM PSC_DOUBLE(21)), 'it''s');\n");
         QCOMPARE(TBrSqlScript::Split(script).size(), 5);
         TBrSqlScript::Run(admin.get(), script, QStringLiteral("test.sql"));
-        QCOMPARE(admin->SelectValue(QStringLiteral("SELECT S FROM TSC_TEST WHERE I = 1")).toString(),
-                 QStringLiteral("a;b"));
-        QCOMPARE(admin->SelectValue(QStringLiteral("SELECT S FROM TSC_TEST WHERE I = 42")).toString(),
-                 QStringLiteral("it's"));
+        QCOMPARE(
+            admin->SelectValue(QStringLiteral("SELECT S FROM TSC_TEST WHERE I = 1")).toString(),
+            QStringLiteral("a;b"));
+        QCOMPARE(
+            admin->SelectValue(QStringLiteral("SELECT S FROM TSC_TEST WHERE I = 42")).toString(),
+            QStringLiteral("it's"));
         try {
-            TBrSqlScript::Run(admin.get(), QStringLiteral("INSERT INTO TSC_TEST VALUES (7, 'x');\n\n"
-                                                          "INSERT INTO NOTABLE VALUES (1);\n"),
+            TBrSqlScript::Run(admin.get(),
+                              QStringLiteral("INSERT INTO TSC_TEST VALUES (7, 'x');\n\n"
+                                             "INSERT INTO NOTABLE VALUES (1);\n"),
                               QStringLiteral("bad.sql"));
             QFAIL("a bad script ran");
         } catch (const EBrError &e) {
             QVERIFY(e.Message().contains(QStringLiteral("bad.sql, riga 3")));
         }
-        QCOMPARE(admin->SelectValue(QStringLiteral("SELECT COUNT(*) FROM TSC_TEST WHERE I = 7")).toInt(), 0);
+        QCOMPARE(
+            admin->SelectValue(QStringLiteral("SELECT COUNT(*) FROM TSC_TEST WHERE I = 7")).toInt(),
+            0);
     }
 
     void globalValues()
@@ -189,18 +214,20 @@ private slots:
         xgvmGlobalVar().SetValues(QStringLiteral("EMSP_X"), 5);
         QCOMPARE(xgvmGlobalVar().GetValues(QStringLiteral("emsp_x")).toInt(), 5);
         xgvmGlobalVar().Add(QStringLiteral("EMSP_X"), QStringLiteral("t"));
-        QCOMPARE(xgvmGlobalVar().GetValues(QStringLiteral("EMSP_X")).toString(), QStringLiteral("t"));
+        QCOMPARE(xgvmGlobalVar().GetValues(QStringLiteral("EMSP_X")).toString(),
+                 QStringLiteral("t"));
     }
 
     void parameterStore()
     {
         SetBrGlobConn(admin.get());
-        admin->ExecSQL(QStringLiteral("INSERT INTO TAns_AnniScolast (iAnsId, iAnsValore, DANSBRENAINIZIO, "
-                                      "DANSBRENAFINE) VALUES (49, 2018, '2018-09-01', '2019-08-31')"));
+        admin->ExecSQL(
+            QStringLiteral("INSERT INTO TAns_AnniScolast (iAnsId, iAnsValore, DANSBRENAINIZIO, "
+                           "DANSBRENAFINE) VALUES (49, 2018, '2018-09-01', '2019-08-31')"));
         TBrParamManager pm;
         pm.ApplicationCodes << QStringLiteral("EMS=1.0");
-        pm.AddParam(QStringLiteral("EMSP_ReportDateFormat"), QStringLiteral("Formato data"), bptString,
-                    QStringLiteral("EMS"));
+        pm.AddParam(QStringLiteral("EMSP_ReportDateFormat"), QStringLiteral("Formato data"),
+                    bptString, QStringLiteral("EMS"));
         SetBrDefaultParamManager(&pm);
         pm.Load();
         QVERIFY(xgvmGlobalVar().GetValues(BrParamKey::SchoolYear).isNull());
@@ -210,7 +237,8 @@ private slots:
         pm.SetStoredValue(QStringLiteral("EMSP_ReportDateFormat"), QStringLiteral("dd/mm/yyyy"));
         // A second manager reads what the first stored.
         TBrParamManager again;
-        again.AddParam(QStringLiteral("EMSP_ReportDateFormat"), QString(), bptString, QStringLiteral("EMS"));
+        again.AddParam(QStringLiteral("EMSP_ReportDateFormat"), QString(), bptString,
+                       QStringLiteral("EMS"));
         xgvmGlobalVar().Clear();
         again.Load();
         QCOMPARE(xgvmGlobalVar().GetValues(BrParamKey::SchoolYear).toInt(), 49);
@@ -222,7 +250,8 @@ private slots:
         pm.SetStoredValue(BrParamKey::Seat, QString());
         QVERIFY(GetBruParamValue(BrParamKey::Seat).isNull());
         SetBrDefaultParamManager(nullptr);
-        QCOMPARE(GetBruParamValue(QStringLiteral("EMSP_ReportDateFormat")).toString(), QStringLiteral("dd/mm/yyyy"));
+        QCOMPARE(GetBruParamValue(QStringLiteral("EMSP_ReportDateFormat")).toString(),
+                 QStringLiteral("dd/mm/yyyy"));
     }
 
     void aggregateSeat()
@@ -237,14 +266,19 @@ private slots:
     void enumValuesAndDateLiteral()
     {
         TBrStringList l;
-        LoadEnumValues(admin.get(), l, QStringLiteral("SELECT iAnsId, iAnsValore FROM TAns_AnniScolast"));
+        LoadEnumValues(admin.get(), l,
+                       QStringLiteral("SELECT iAnsId, iAnsValore FROM TAns_AnniScolast"));
         QCOMPARE(l.Count(), 1);
         QCOMPARE(l.Strings(0), QStringLiteral("2018"));
         QCOMPARE(l.Objects(0).toInt(), 49);
         TBrRDBMSConst k;
         QCOMPARE(k.QuotedDate(QDate(2018, 9, 1)), QStringLiteral("'2018-09-01'"));
-        QCOMPARE(admin->SelectValue(QStringLiteral("SELECT COUNT(*) FROM TAns_AnniScolast WHERE "
-                                                   "DANSBRENAINIZIO = ") + k.QuotedDate(QDate(2018, 9, 1))).toInt(), 1);
+        QCOMPARE(admin
+                     ->SelectValue(QStringLiteral("SELECT COUNT(*) FROM TAns_AnniScolast WHERE "
+                                                  "DANSBRENAINIZIO = ") +
+                                   k.QuotedDate(QDate(2018, 9, 1)))
+                     .toInt(),
+                 1);
     }
 
     void memDataSetFilterSortLocate()
@@ -257,13 +291,16 @@ private slots:
         m.AppendRecord({QStringLiteral("Bianchi"), 59});
         m.AppendRecord({QStringLiteral("Verdi"), 100});
         QCOMPARE(m.RecordCount(), 3);
-        m.SetFilter([&m](const TBrDataSet::Row &r) { return m.Value(r, QStringLiteral("VOTO")).toInt() >= 60; });
+        m.SetFilter([&m](const TBrDataSet::Row &r) {
+            return m.Value(r, QStringLiteral("VOTO")).toInt() >= 60;
+        });
         m.SetFiltered(true);
         QCOMPARE(m.RecordCount(), 2);
         m.SetIndexFieldNames(QStringLiteral("NOME"));
         m.First();
         QCOMPARE(m.Fields(0)->AsString(), QStringLiteral("Rossi"));
-        QVERIFY(m.Locate(QStringLiteral("nome"), QStringLiteral("ver"), loCaseInsensitive | loPartialKey));
+        QVERIFY(m.Locate(QStringLiteral("nome"), QStringLiteral("ver"),
+                         loCaseInsensitive | loPartialKey));
         m.Edit();
         m.FieldByName(QStringLiteral("VOTO"))->SetAsInteger(30);
         m.Post();

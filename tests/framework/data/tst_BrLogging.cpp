@@ -52,11 +52,12 @@ private slots:
                            "ems.fw.ui error shown: validation error for column \"T\".\"N\", "
                            "value \"***\""};
         QTest::newRow("password in the statement")
-            << "unsuccessful metadata update" << "CREATE USER U PASSWORD 'segreta''x'"
+            << "unsuccessful metadata update"
+            << "CREATE USER U PASSWORD 'segreta''x'"
             << QStringList{"ems.fw.data statement of the error: CREATE USER U PASSWORD '***'",
                            "ems.fw.ui error shown: unsuccessful metadata update"};
-        QTest::newRow("no statement") << "Errore" << ""
-                                      << QStringList{"ems.fw.ui error shown: Errore"};
+        QTest::newRow("no statement") << "Errore"
+                                      << "" << QStringList{"ems.fw.ui error shown: Errore"};
     }
 
     void shownErrorsAreLogged()

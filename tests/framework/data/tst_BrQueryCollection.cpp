@@ -18,7 +18,8 @@ class tst_BrQueryCollection : public QObject
 
     int count(const QString &where = QStringLiteral("1=1"))
     {
-        return c->SelectValue(QStringLiteral("SELECT COUNT(*) FROM TQC_TEST WHERE ") + where).toInt();
+        return c->SelectValue(QStringLiteral("SELECT COUNT(*) FROM TQC_TEST WHERE ") + where)
+            .toInt();
     }
 
     void fill(int n)
@@ -27,7 +28,8 @@ class tst_BrQueryCollection : public QObject
         TBrTransaction tr(c.get());
         QVERIFY(tr.StartTransaction());
         QSqlQuery q(c->Database());
-        QVERIFY(q.prepare(QStringLiteral("INSERT INTO TQC_TEST (IQCID, SQCDESC, IQCNUM) VALUES (?, ?, ?)")));
+        QVERIFY(q.prepare(
+            QStringLiteral("INSERT INTO TQC_TEST (IQCID, SQCDESC, IQCNUM) VALUES (?, ?, ?)")));
         for (int i = 1; i <= n; ++i) {
             q.bindValue(0, i);
             q.bindValue(1, QStringLiteral("Riga %1").arg(i));
@@ -86,8 +88,9 @@ private slots:
 
     void quotedColonsAndCommentsAreNotParameters()
     {
-        auto q = query(QStringLiteral("SELECT ':NOPE' AS S /* :NEITHER */ FROM RDB$DATABASE -- :NO\n"
-                                      "WHERE 1 = :YES"));
+        auto q =
+            query(QStringLiteral("SELECT ':NOPE' AS S /* :NEITHER */ FROM RDB$DATABASE -- :NO\n"
+                                 "WHERE 1 = :YES"));
         QCOMPARE(q->Params().Names(), QStringList{QStringLiteral("YES")});
     }
 
@@ -177,7 +180,8 @@ private slots:
     void postRunsStatementsInOneTransactionWithHandlerValuesWinning()
     {
         fill(2);
-        auto q = query(QStringLiteral("SELECT IQCID, SQCDESC, IQCNUM FROM TQC_TEST ORDER BY IQCID"));
+        auto q =
+            query(QStringLiteral("SELECT IQCID, SQCDESC, IQCNUM FROM TQC_TEST ORDER BY IQCID"));
         q->SQLUpdate.Add(QStringLiteral("UPDATE TQC_TEST SET SQCDESC = :SQCDESC, IQCNUM = :IQCNUM "
                                         "WHERE IQCID = :BRCURRID"));
         q->SQLUpdate.Add(QStringLiteral("INSERT INTO TQC_LOG (ILOGID, IQCID, SLOGTEXT) VALUES "
@@ -197,9 +201,11 @@ private slots:
         q->Post();
         QCOMPARE(kinds, (QList<int>{skUpdate, skUpdate}));
         QCOMPARE(count(QStringLiteral("IQCID = 1 AND SQCDESC = 'Cambiata' AND IQCNUM = 777")), 1);
-        QCOMPARE(c->SelectValue(QStringLiteral("SELECT SLOGTEXT FROM TQC_LOG WHERE IQCID = 1")).toString(),
+        QCOMPARE(c->SelectValue(QStringLiteral("SELECT SLOGTEXT FROM TQC_LOG WHERE IQCID = 1"))
+                     .toString(),
                  QStringLiteral("Cambiata"));
-        QVERIFY(c->SelectValue(QStringLiteral("SELECT MIN(ILOGID) FROM TQC_LOG")).toInt() >= 1000000);
+        QVERIFY(c->SelectValue(QStringLiteral("SELECT MIN(ILOGID) FROM TQC_LOG")).toInt() >=
+                1000000);
         QVERIFY(!c->InTransaction());
     }
 
@@ -208,8 +214,10 @@ private slots:
         fill(1);
         c->ExecSQL(QStringLiteral("DELETE FROM TQC_LOG"));
         auto q = query(QStringLiteral("SELECT IQCID, SQCDESC, IQCNUM FROM TQC_TEST"));
-        q->SQLUpdate.Add(QStringLiteral("INSERT INTO TQC_LOG (ILOGID, IQCID) VALUES (:BRGENID, :BRCURRID)"));
-        q->SQLUpdate.Add(QStringLiteral("UPDATE TQC_TEST SET IQCNUM = :IQCNUM WHERE IQCID = :BRCURRID"));
+        q->SQLUpdate.Add(
+            QStringLiteral("INSERT INTO TQC_LOG (ILOGID, IQCID) VALUES (:BRGENID, :BRCURRID)"));
+        q->SQLUpdate.Add(
+            QStringLiteral("UPDATE TQC_TEST SET IQCNUM = :IQCNUM WHERE IQCID = :BRCURRID"));
         q->Open();
         q->Edit();
         q->FieldByName(QStringLiteral("IQCNUM"))->SetAsInteger(-1); // refused by the check
@@ -246,7 +254,8 @@ private slots:
     {
         fill(0);
         auto q = query(QStringLiteral("SELECT IQCID, SQCDESC FROM TQC_TEST"));
-        q->SQLInsert.Add(QStringLiteral("INSERT INTO TQC_TEST (IQCID, SQCDESC) VALUES (:BRGENID, :SQCDESC)"));
+        q->SQLInsert.Add(
+            QStringLiteral("INSERT INTO TQC_TEST (IQCID, SQCDESC) VALUES (:BRGENID, :SQCDESC)"));
         q->Open();
         q->Append();
         q->FieldByName(QStringLiteral("SQCDESC"))->SetAsString(QStringLiteral("Nuova"));
@@ -260,7 +269,8 @@ private slots:
     {
         fill(1);
         auto q = query(QStringLiteral("SELECT IQCID, SQCDESC FROM TQC_TEST"));
-        q->SQLUpdate.Add(QStringLiteral("UPDATE TQC_TEST SET SQCDESC = :SQCDESC WHERE IQCID = :BRCURRID"));
+        q->SQLUpdate.Add(
+            QStringLiteral("UPDATE TQC_TEST SET SQCDESC = :SQCDESC WHERE IQCID = :BRCURRID"));
         q->Open();
         try {
             q->Delete();
@@ -281,7 +291,8 @@ private slots:
     {
         fill(1);
         auto q = query(QStringLiteral("SELECT IQCID, SQCDESC FROM TQC_TEST"));
-        q->SQLUpdate.Add(QStringLiteral("UPDATE TQC_TEST SET SQCDESC = :SQCDESC WHERE IQCID = :BRCURRID"));
+        q->SQLUpdate.Add(
+            QStringLiteral("UPDATE TQC_TEST SET SQCDESC = :SQCDESC WHERE IQCID = :BRCURRID"));
         connect(q.get(), &TBrQueryCollection::BrBeforeExec, this,
                 [](TBrQueryProp &, bool &run) { run = false; });
         q->Open();
@@ -297,9 +308,11 @@ private slots:
         auto q = query(QStringLiteral("SELECT T.IQCID, T.SQCDESC, T.IQCNUM AS NUMERO, "
                                       "T.IQCNUM * 2 AS DOPPIO FROM TQC_TEST T ORDER BY IQCID"));
         q->AutoBuildSQL = true;
-        QCOMPARE(q->BuildStatement(skDelete), QStringLiteral("DELETE FROM TQC_TEST WHERE IQCID = :BRCURRID"));
+        QCOMPARE(q->BuildStatement(skDelete),
+                 QStringLiteral("DELETE FROM TQC_TEST WHERE IQCID = :BRCURRID"));
         QCOMPARE(q->BuildStatement(skUpdate),
-                 QStringLiteral("UPDATE TQC_TEST SET SQCDESC = :SQCDESC, IQCNUM = :NUMERO WHERE IQCID = :BRCURRID"));
+                 QStringLiteral("UPDATE TQC_TEST SET SQCDESC = :SQCDESC, IQCNUM = :NUMERO WHERE "
+                                "IQCID = :BRCURRID"));
         q->Open();
         q->Edit();
         q->FieldByName(QStringLiteral("NUMERO"))->SetAsInteger(42);
@@ -319,8 +332,9 @@ private slots:
                                          "INNER JOIN TQC_LOG B ON B.IQCID = A.IQCID"));
         QCOMPARE(join->BuildStatement(skUpdate),
                  QStringLiteral("UPDATE TQC_TEST SET SQCDESC = :SQCDESC WHERE IQCID = :BRCURRID"));
-        QCOMPARE(join->BuildStatement(skInsert),
-                 QStringLiteral("INSERT INTO TQC_TEST (IQCID, SQCDESC) VALUES (:BRGENID, :SQCDESC)"));
+        QCOMPARE(
+            join->BuildStatement(skInsert),
+            QStringLiteral("INSERT INTO TQC_TEST (IQCID, SQCDESC) VALUES (:BRGENID, :SQCDESC)"));
         auto comma = query(QStringLiteral("SELECT A.IQCID FROM TQC_TEST A, TQC_LOG B"));
         QVERIFY(comma->BuildStatement(skUpdate).isEmpty());
     }
@@ -328,13 +342,16 @@ private slots:
     void autoBuildSqlKeyWithAlias()
     {
         fill(2);
-        auto q = query(QStringLiteral("SELECT T.IQCID AS ID, T.SQCDESC FROM TQC_TEST T ORDER BY 1"));
+        auto q =
+            query(QStringLiteral("SELECT T.IQCID AS ID, T.SQCDESC FROM TQC_TEST T ORDER BY 1"));
         q->AutoBuildSQL = true;
-        QCOMPARE(q->BuildStatement(skDelete), QStringLiteral("DELETE FROM TQC_TEST WHERE IQCID = :BRCURRID"));
+        QCOMPARE(q->BuildStatement(skDelete),
+                 QStringLiteral("DELETE FROM TQC_TEST WHERE IQCID = :BRCURRID"));
         QCOMPARE(q->BuildStatement(skUpdate),
                  QStringLiteral("UPDATE TQC_TEST SET SQCDESC = :SQCDESC WHERE IQCID = :BRCURRID"));
-        QCOMPARE(q->BuildStatement(skInsert),
-                 QStringLiteral("INSERT INTO TQC_TEST (IQCID, SQCDESC) VALUES (:BRGENID, :SQCDESC)"));
+        QCOMPARE(
+            q->BuildStatement(skInsert),
+            QStringLiteral("INSERT INTO TQC_TEST (IQCID, SQCDESC) VALUES (:BRGENID, :SQCDESC)"));
         q->Open();
         q->Last();
         q->Edit();
@@ -363,8 +380,8 @@ private slots:
         auto q = query(sql);
         q->AutoBuildSQL = true;
         QCOMPARE(q->BuildStatement(skUpdate),
-                 QStringLiteral(
-                     "UPDATE TQC_TEST SET SQCDESC = :SQCDESC, IQCNUM = :IQCNUM WHERE IQCID = :BRCURRID"));
+                 QStringLiteral("UPDATE TQC_TEST SET SQCDESC = :SQCDESC, IQCNUM = :IQCNUM WHERE "
+                                "IQCID = :BRCURRID"));
         q->Open();
         q->Edit();
         q->FieldByName(QStringLiteral("SQCDESC"))->SetAsString(QStringLiteral("Scritta"));
@@ -377,10 +394,11 @@ private slots:
     {
         fill(3);
         {
-            const auto restore = EmsTest::KeepRows(c.get(), QStringLiteral("TQC_TEST"),
-                                                   QStringLiteral("IQCID"),
-                                                   QStringLiteral("IQCID <= :N"), {{QStringLiteral("N"), 2}});
-            c->ExecSQL(QStringLiteral("UPDATE TQC_TEST SET SQCDESC = 'Cambiata', IQCNUM = NULL WHERE IQCID = 1"));
+            const auto restore =
+                EmsTest::KeepRows(c.get(), QStringLiteral("TQC_TEST"), QStringLiteral("IQCID"),
+                                  QStringLiteral("IQCID <= :N"), {{QStringLiteral("N"), 2}});
+            c->ExecSQL(QStringLiteral(
+                "UPDATE TQC_TEST SET SQCDESC = 'Cambiata', IQCNUM = NULL WHERE IQCID = 1"));
             c->ExecSQL(QStringLiteral("DELETE FROM TQC_TEST WHERE IQCID = 2"));
             c->ExecSQL(QStringLiteral("INSERT INTO TQC_TEST (IQCID, SQCDESC) VALUES (0, 'Nuova')"));
             c->ExecSQL(QStringLiteral("UPDATE TQC_TEST SET SQCDESC = 'Fuori' WHERE IQCID = 3"));
@@ -431,7 +449,8 @@ private slots:
         const QString text = QStringLiteral("Perché è così: àèìòù «citazione» €");
         const QByteArray bytes("\x00\xFF\x10photo", 8);
         QSqlQuery u(c->Database());
-        QVERIFY(u.prepare(QStringLiteral("UPDATE TQC_TEST SET BQCNOTE = ?, BQCFOTO = ? WHERE IQCID = 1")));
+        QVERIFY(u.prepare(
+            QStringLiteral("UPDATE TQC_TEST SET BQCNOTE = ?, BQCFOTO = ? WHERE IQCID = 1")));
         u.bindValue(0, text);
         u.bindValue(1, bytes);
         QVERIFY(u.exec());
@@ -459,7 +478,8 @@ private slots:
     {
         fill(2);
         QSqlQuery early(c->Database());
-        QVERIFY(early.prepare(QStringLiteral("UPDATE TQC_TEST SET SQCDESC = 'fuori' WHERE IQCID = 2")));
+        QVERIFY(
+            early.prepare(QStringLiteral("UPDATE TQC_TEST SET SQCDESC = 'fuori' WHERE IQCID = 2")));
         TBrTransaction tr(c.get());
         QVERIFY(tr.StartTransaction());
         QSqlQuery inside(c->Database());
@@ -474,11 +494,13 @@ private slots:
     void errorWhileFetchingIsAnError()
     {
         c->ExecSQL(QStringLiteral("CREATE EXCEPTION E_QC_TEST 'errore nel calcolo'"));
-        TBrSqlScript::Run(c.get(), QStringLiteral(
-            "SET TERM ^ ;\n"
-            "CREATE PROCEDURE PQC_FAIL (N INTEGER) RETURNS (R INTEGER) AS\n"
-            "BEGIN\n  R = 1;\n  IF (N > 0) THEN SUSPEND;\n  EXCEPTION E_QC_TEST;\nEND^\n"
-            "SET TERM ; ^\n"));
+        TBrSqlScript::Run(
+            c.get(),
+            QStringLiteral(
+                "SET TERM ^ ;\n"
+                "CREATE PROCEDURE PQC_FAIL (N INTEGER) RETURNS (R INTEGER) AS\n"
+                "BEGIN\n  R = 1;\n  IF (N > 0) THEN SUSPEND;\n  EXCEPTION E_QC_TEST;\nEND^\n"
+                "SET TERM ; ^\n"));
         QVERIFY_THROWS_EXCEPTION(EBrDatabaseError,
                                  c->SelectValue(QStringLiteral("SELECT R FROM PQC_FAIL(0)")));
         auto q = query(QStringLiteral("SELECT R FROM PQC_FAIL(1)"));

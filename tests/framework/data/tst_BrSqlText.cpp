@@ -24,20 +24,23 @@ private slots:
         QTest::addColumn<QString>("base");    // the statement left before a new ORDER BY
 
         const QString update = QStringLiteral("UPDATE T SET A = :A, B = :B WHERE ID = :BRCURRID");
-        QTest::newRow("plain") << "SELECT ID, A, B FROM T WHERE ID = :P" << "P" << update
-                               << "ID,A,B" << "SELECT ID, A, B FROM T WHERE ID = :P";
-        QTest::newRow("comma in a block comment")
-            << "SELECT ID, A /* , C */, B FROM T" << "" << update << "ID,A,B"
-            << "SELECT ID, A /* , C */, B FROM T";
+        QTest::newRow("plain") << "SELECT ID, A, B FROM T WHERE ID = :P"
+                               << "P" << update << "ID,A,B"
+                               << "SELECT ID, A, B FROM T WHERE ID = :P";
+        QTest::newRow("comma in a block comment") << "SELECT ID, A /* , C */, B FROM T"
+                                                  << "" << update << "ID,A,B"
+                                                  << "SELECT ID, A /* , C */, B FROM T";
         QTest::newRow("quote and parameter in a block comment")
-            << "SELECT ID, A /* l'ultima :X */, B FROM T" << "" << update << "ID,A,B"
+            << "SELECT ID, A /* l'ultima :X */, B FROM T"
+            << "" << update << "ID,A,B"
             << "SELECT ID, A /* l'ultima :X */, B FROM T";
-        QTest::newRow("line comment")
-            << "SELECT ID, A -- l'ultima, :X; ORDER BY C\n, B FROM T" << "" << update << "ID,A,B"
-            << "SELECT ID, A -- l'ultima, :X; ORDER BY C\n, B FROM T";
+        QTest::newRow("line comment") << "SELECT ID, A -- l'ultima, :X; ORDER BY C\n, B FROM T"
+                                      << "" << update << "ID,A,B"
+                                      << "SELECT ID, A -- l'ultima, :X; ORDER BY C\n, B FROM T";
         QTest::newRow("quote in a double-quoted name")
-            << "SELECT ID, A, B, A * 2 AS \"l'altro, :X\" FROM T" << "" << update
-            << "ID,A,B,l'altro, :X" << "SELECT ID, A, B, A * 2 AS \"l'altro, :X\" FROM T";
+            << "SELECT ID, A, B, A * 2 AS \"l'altro, :X\" FROM T"
+            << "" << update << "ID,A,B,l'altro, :X"
+            << "SELECT ID, A, B, A * 2 AS \"l'altro, :X\" FROM T";
         QTest::newRow("constant with comma, colon and doubled quote")
             << "SELECT ID, 'l''a, :X; ORDER BY C' AS S, A, B FROM T WHERE B = :Q"
             << "Q" << update << "ID,S,A,B"
@@ -50,10 +53,11 @@ private slots:
             << "SELECT ID, A, B FROM T WHERE D = ::CURR_DSTART AND A = :p ORDER BY A, B"
             << "p" << update << "ID,A,B"
             << "SELECT ID, A, B FROM T WHERE D = ::CURR_DSTART AND A = :p";
-        QTest::newRow("nested brackets")
-            << "SELECT ID, A, B, COALESCE(NULLIF(A, 0), (B + 1)) AS M FROM T WHERE ID = :P OR ID = :p"
-            << "P" << update << "ID,A,B,M"
-            << "SELECT ID, A, B, COALESCE(NULLIF(A, 0), (B + 1)) AS M FROM T WHERE ID = :P OR ID = :p";
+        QTest::newRow("nested brackets") << "SELECT ID, A, B, COALESCE(NULLIF(A, 0), (B + 1)) AS M "
+                                            "FROM T WHERE ID = :P OR ID = :p"
+                                         << "P" << update << "ID,A,B,M"
+                                         << "SELECT ID, A, B, COALESCE(NULLIF(A, 0), (B + 1)) AS M "
+                                            "FROM T WHERE ID = :P OR ID = :p";
     }
 
     void awkwardStatements()
@@ -93,13 +97,20 @@ private slots:
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("code"); // the code, every other piece as one '_'
-        QTest::newRow("constant") << "a 'b''c' d" << "a _ d";
-        QTest::newRow("name") << "a \"b\"\"c\" d" << "a _ d";
-        QTest::newRow("line comment") << "a -- b\nc" << "a _\nc";
-        QTest::newRow("block comment") << "a /* b\n'c */ d" << "a _ d";
-        QTest::newRow("unterminated constant") << "a 'b, c" << "a _";
-        QTest::newRow("unterminated comment") << "a /* b, c" << "a _";
-        QTest::newRow("minus and slash") << "a - b / c" << "a - b / c";
+        QTest::newRow("constant") << "a 'b''c' d"
+                                  << "a _ d";
+        QTest::newRow("name") << "a \"b\"\"c\" d"
+                              << "a _ d";
+        QTest::newRow("line comment") << "a -- b\nc"
+                                      << "a _\nc";
+        QTest::newRow("block comment") << "a /* b\n'c */ d"
+                                       << "a _ d";
+        QTest::newRow("unterminated constant") << "a 'b, c"
+                                               << "a _";
+        QTest::newRow("unterminated comment") << "a /* b, c"
+                                              << "a _";
+        QTest::newRow("minus and slash") << "a - b / c"
+                                         << "a - b / c";
     }
 
     void scannerPieces()
@@ -115,7 +126,8 @@ private slots:
 
     void topLevel()
     {
-        const QString sql = QStringLiteral("SELECT (SELECT 1 FROM X) AS \"FROM\" /* FROM */ FROM T");
+        const QString sql =
+            QStringLiteral("SELECT (SELECT 1 FROM X) AS \"FROM\" /* FROM */ FROM T");
         QCOMPARE(BrSqlFindTopLevel(sql, u"FROM"), int(sql.lastIndexOf(QLatin1String("FROM"))));
         QCOMPARE(BrSqlFindTopLevel(sql, u"SELECT", 1), -1);
         QCOMPARE(BrSqlSplitTopLevel(u"f(a, b), 'c, d' , e /* , */"),

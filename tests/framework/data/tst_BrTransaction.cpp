@@ -89,7 +89,10 @@ private slots:
         QVERIFY(outer.StartTransaction());
         TBrBulkJob job(c.get());
         int ran = 0;
-        const TBrBulkResult r = job.Run(2, [&](int) { ++ran; return true; });
+        const TBrBulkResult r = job.Run(2, [&](int) {
+            ++ran;
+            return true;
+        });
         QCOMPARE(ran, 0);
         QCOMPARE(r.Skipped, 2);
     }
@@ -106,9 +109,15 @@ private slots:
         QCOMPARE(a.exitCode(), 0);
         QCOMPARE(b.exitCode(), 0);
         c = EmsTest::Connect(path);
-        QCOMPARE(c->SelectValue(QStringLiteral("SELECT COUNT(*) FROM TTR_TEST WHERE SWHO = 'A'")).toInt(), 200);
-        QCOMPARE(c->SelectValue(QStringLiteral("SELECT COUNT(*) FROM TTR_TEST WHERE SWHO = 'B'")).toInt(), 200);
-        QCOMPARE(c->SelectValue(QStringLiteral("SELECT COUNT(DISTINCT ITRID) FROM TTR_TEST")).toInt(), 400);
+        QCOMPARE(c->SelectValue(QStringLiteral("SELECT COUNT(*) FROM TTR_TEST WHERE SWHO = 'A'"))
+                     .toInt(),
+                 200);
+        QCOMPARE(c->SelectValue(QStringLiteral("SELECT COUNT(*) FROM TTR_TEST WHERE SWHO = 'B'"))
+                     .toInt(),
+                 200);
+        QCOMPARE(
+            c->SelectValue(QStringLiteral("SELECT COUNT(DISTINCT ITRID) FROM TTR_TEST")).toInt(),
+            400);
     }
 };
 

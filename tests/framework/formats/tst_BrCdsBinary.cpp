@@ -12,8 +12,8 @@
 namespace {
 QByteArray fixture(const QString &name)
 {
-    QFile f(qEnvironmentVariable("EMS_SOURCE_DIR") + QStringLiteral("/tests/framework/formats/fixtures/")
-            + name);
+    QFile f(qEnvironmentVariable("EMS_SOURCE_DIR") +
+            QStringLiteral("/tests/framework/formats/fixtures/") + name);
     if (!f.open(QIODevice::ReadOnly))
         qFatal("fixture %s missing", qPrintable(name));
     return f.readAll();
@@ -23,12 +23,29 @@ QByteArray fixture(const QString &name)
 struct Bytes
 {
     QByteArray b;
-    Bytes &u8(int v) { b.append(char(v)); return *this; }
+    Bytes &u8(int v)
+    {
+        b.append(char(v));
+        return *this;
+    }
     Bytes &u16(int v) { return u8(v & 0xFF).u8((v >> 8) & 0xFF); }
     Bytes &i32(qint64 v) { return u16(int(v & 0xFFFF)).u16(int((v >> 16) & 0xFFFF)); }
-    Bytes &i64(quint64 v) { i32(qint64(v & 0xFFFFFFFF)); return i32(qint64(v >> 32)); }
-    Bytes &f64(double d) { quint64 x; std::memcpy(&x, &d, 8); return i64(x); }
-    Bytes &raw(const QByteArray &r) { b.append(r); return *this; }
+    Bytes &i64(quint64 v)
+    {
+        i32(qint64(v & 0xFFFFFFFF));
+        return i32(qint64(v >> 32));
+    }
+    Bytes &f64(double d)
+    {
+        quint64 x;
+        std::memcpy(&x, &d, 8);
+        return i64(x);
+    }
+    Bytes &raw(const QByteArray &r)
+    {
+        b.append(r);
+        return *this;
+    }
     Bytes &str(const QByteArray &s) { return u8(int(s.size())).raw(s); }
     // Column: name, size, type word, attributes, then properties given by the caller.
     Bytes &col(const QByteArray &name, int size, int type, int nProps)
@@ -80,7 +97,10 @@ Bytes candidatesHeader(int nRows, const QVector<qint32> &changeLog = {})
 }
 
 // Days since 0001-01-01 plus one, as the packet stores dates.
-qint32 packedDate(const QDate &d) { return qint32(QDate(1, 1, 1).daysTo(d) + 1); }
+qint32 packedDate(const QDate &d)
+{
+    return qint32(QDate(1, 1, 1).daysTo(d) + 1);
+}
 
 // One row: status, then 7 fields' status bits (2 bytes), then the given values.
 void row(Bytes &b, int status, quint16 bits, qint32 id, const QByteArray &nome, bool flag,
@@ -88,14 +108,20 @@ void row(Bytes &b, int status, quint16 bits, qint32 id, const QByteArray &nome, 
 {
     b.u8(status).u16(bits);
     const auto present = [&](int f) { return ((bits >> (2 * f)) & 3) == 0; };
-    if (present(0)) b.i32(id);
-    if (present(1)) b.str(nome);
-    if (present(2)) b.u16(flag ? 0xFFFF : 0);
-    if (present(3)) b.i32(packedDate(date));
+    if (present(0))
+        b.i32(id);
+    if (present(1))
+        b.str(nome);
+    if (present(2))
+        b.u16(flag ? 0xFFFF : 0);
+    if (present(3))
+        b.i32(packedDate(date));
     if (present(4))
         b.f64(double(packedDate(ts.date())) * 86400000.0 + ts.time().msecsSinceStartOfDay());
-    if (present(5)) b.u16(quint16(small));
-    if (present(6)) b.i32(note.size()).raw(note);
+    if (present(5))
+        b.u16(quint16(small));
+    if (present(6))
+        b.i32(note.size()).raw(note);
 }
 } // namespace
 
@@ -144,8 +170,11 @@ private slots:
     void handMadePacketEveryType()
     {
         Bytes b = candidatesHeader(2);
-        row(b, 0, 0x0000, 1000007, "Rossi Mar\xEC" "a", true, QDate(2024, 6, 10),
-            QDateTime(QDate(2024, 6, 12), QTime(8, 30)), -3, "riga 1\r\nriga 2");
+        row(b, 0, 0x0000, 1000007,
+            "Rossi Mar\xEC"
+            "a",
+            true, QDate(2024, 6, 10), QDateTime(QDate(2024, 6, 12), QTime(8, 30)), -3,
+            "riga 1\r\nriga 2");
         // Second row: sNome (field 1) and dOra (field 4) NULL, bNote (6) NULL.
         row(b, 0, quint16((1 << 2) | (1 << 8) | (1 << 12)), 42, "", false, QDate(1999, 12, 31),
             QDateTime(), 7, "");
@@ -221,17 +250,26 @@ private slots:
     void otherTypes()
     {
         Bytes h = header(9, 1);
-        h.col("u1", 1, 2, 0).col("i8", 8, 1, 0).col("f", 8, 4, 0).col("bcd", 34, 5, 0)
-            .col("t", 4, 7, 0).col("ws", 2, 0x4A, 0).col("bin", 4, 0x4B, 1).subtypeProp("Binary")
-            .col("sts", 16, 8, 0).col("fix", 5, 9, 0);
+        h.col("u1", 1, 2, 0)
+            .col("i8", 8, 1, 0)
+            .col("f", 8, 4, 0)
+            .col("bcd", 34, 5, 0)
+            .col("t", 4, 7, 0)
+            .col("ws", 2, 0x4A, 0)
+            .col("bin", 4, 0x4B, 1)
+            .subtypeProp("Binary")
+            .col("sts", 16, 8, 0)
+            .col("fix", 5, 9, 0);
         h.u16(0);
         finishHeader(h);
         h.u8(0).u16(0).u8(0);
         h.u8(200).i64(quint64(-5000000000LL)).f64(12.5);
         QByteArray bcd(34, '\0');
-        bcd[0] = 5;                 // five digits
-        bcd[1] = char(0x80 | 2);    // negative, two decimals
-        bcd[2] = 0x12; bcd[3] = 0x34; bcd[4] = 0x50; // 123.45
+        bcd[0] = 5;              // five digits
+        bcd[1] = char(0x80 | 2); // negative, two decimals
+        bcd[2] = 0x12;
+        bcd[3] = 0x34;
+        bcd[4] = 0x50; // 123.45
         h.raw(bcd);
         h.i32((10 * 3600 + 15 * 60 + 30) * 1000);
         h.u16(4).raw(QByteArray("\x41\x00\xAC\x20", 4)); // "A€"

@@ -99,7 +99,8 @@ private slots:
         QTest::newRow("UTF-8 byte-order mark")
             << "\xEF\xBB\xBF<?xml version=\"1.0\"?>" + body + "Forl\xC3\xAC" + tail
             << QStringLiteral("Forlì");
-        QTest::newRow("character reference") << body + "Forl&#236;" + tail << QStringLiteral("Forlì");
+        QTest::newRow("character reference")
+            << body + "Forl&#236;" + tail << QStringLiteral("Forlì");
     }
 
     void encodings()
@@ -151,12 +152,12 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("truncated") << kCandidates.left(kCandidates.size() / 2)
-                                   << QStringLiteral("XML non valido");
+        QTest::newRow("truncated")
+            << kCandidates.left(kCandidates.size() / 2) << QStringLiteral("XML non valido");
         QTest::newRow("cut after rows") << kCandidates.left(kCandidates.indexOf("</ROWDATA>"))
                                         << QStringLiteral("XML non valido");
-        QTest::newRow("not a packet") << QByteArray("<html><body/></html>")
-                                      << QStringLiteral("DATAPACKET");
+        QTest::newRow("not a packet")
+            << QByteArray("<html><body/></html>") << QStringLiteral("DATAPACKET");
         QTest::newRow("no metadata")
             << QByteArray("<DATAPACKET><ROWDATA/></DATAPACKET>") << QStringLiteral("METADATA");
         QTest::newRow("nested field")
@@ -183,14 +184,15 @@ private slots:
                           "</DATAPACKET>")
             << QStringLiteral("non valido");
         QTest::newRow("change log outside")
-            << QByteArray("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"i\" fieldtype=\"i4\"/>"
-                          "</FIELDS><PARAMS CHANGE_LOG=\"5 0 4\"/></METADATA><ROWDATA><ROW i=\"1\"/>"
-                          "</ROWDATA></DATAPACKET>")
+            << QByteArray(
+                   "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"i\" fieldtype=\"i4\"/>"
+                   "</FIELDS><PARAMS CHANGE_LOG=\"5 0 4\"/></METADATA><ROWDATA><ROW i=\"1\"/>"
+                   "</ROWDATA></DATAPACKET>")
             << QStringLiteral("registro");
-        QTest::newRow("doctype")
-            << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"aaaa\">]>"
-                          "<DATAPACKET><METADATA><FIELDS/></METADATA></DATAPACKET>")
-            << QStringLiteral("DTD");
+        QTest::newRow("doctype") << QByteArray(
+                                        "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"aaaa\">]>"
+                                        "<DATAPACKET><METADATA><FIELDS/></METADATA></DATAPACKET>")
+                                 << QStringLiteral("DTD");
         QTest::newRow("bad declared encoding")
             << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><DATAPACKET>\xEC</DATAPACKET>")
             << QStringLiteral("codifica UTF-8");
@@ -205,7 +207,8 @@ private slots:
             load(bytes, QStringLiteral("/tmp/x/vto.xml"));
             QFAIL("accepted");
         } catch (const EBrError &e) {
-            QVERIFY2(e.Message().contains(QStringLiteral("/tmp/x/vto.xml")), qPrintable(e.Message()));
+            QVERIFY2(e.Message().contains(QStringLiteral("/tmp/x/vto.xml")),
+                     qPrintable(e.Message()));
             QVERIFY2(e.Message().contains(reason), qPrintable(e.Message()));
         }
     }

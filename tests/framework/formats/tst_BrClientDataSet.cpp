@@ -11,8 +11,8 @@
 namespace {
 QString fixturePath(const QString &name)
 {
-    return qEnvironmentVariable("EMS_SOURCE_DIR") + QStringLiteral("/tests/framework/formats/fixtures/")
-           + name;
+    return qEnvironmentVariable("EMS_SOURCE_DIR") +
+           QStringLiteral("/tests/framework/formats/fixtures/") + name;
 }
 
 TBrCdsField field(const QString &name, TBrCdsFieldType type, int width = 0,
@@ -36,12 +36,13 @@ TBrClientDataSet commission()
     ds.AddField(field(QStringLiteral("dCmmData"), TBrCdsFieldType::Date));
     ds.AddField(field(QStringLiteral("DATACOLLOQUIO"), TBrCdsFieldType::DateTime));
     ds.AddField(field(QStringLiteral("lCmmAttiva"), TBrCdsFieldType::Boolean, 2));
-    ds.AddField(field(QStringLiteral("bCmmNote"), TBrCdsFieldType::Memo, 0, QStringLiteral("Text")));
+    ds.AddField(
+        field(QStringLiteral("bCmmNote"), TBrCdsFieldType::Memo, 0, QStringLiteral("Text")));
     ds.AppendRow({1000007, QStringLiteral("5A Liceo Città"), QStringLiteral("ABCD012345"),
                   QDate(2024, 6, 10), QDateTime(QDate(2024, 6, 12), QTime(8, 30)), true,
                   QStringLiteral("prima riga\r\nseconda riga")});
-    ds.AppendRow({1000008, QVariant(), QStringLiteral("12"), QVariant(), QVariant(), false,
-                  QVariant()});
+    ds.AppendRow(
+        {1000008, QVariant(), QStringLiteral("12"), QVariant(), QVariant(), false, QVariant()});
     return ds;
 }
 } // namespace

@@ -45,7 +45,8 @@ private slots:
         TZip z;
         z.SetFilename(dir + QStringLiteral("/out.zip"));
         z.Add({dir + QStringLiteral("/CREDITI_X.TXT"), dir + QStringLiteral("/CREDITI_X.OK")});
-        QCOMPARE(z.EntryNames(), (QStringList{QStringLiteral("CREDITI_X.TXT"), QStringLiteral("CREDITI_X.OK")}));
+        QCOMPARE(z.EntryNames(),
+                 (QStringList{QStringLiteral("CREDITI_X.TXT"), QStringLiteral("CREDITI_X.OK")}));
         const QString target = tmp.filePath(QStringLiteral("ext"));
         const QStringList got = z.Extract(QStringLiteral("*.txt"), target);
         QCOMPARE(got.size(), 1);
@@ -78,7 +79,8 @@ private slots:
     void hostileArchivesAreRefused()
     {
         QFETCH(QByteArray, entry);
-        const QString base = tmp.filePath(QStringLiteral("hostile-%1").arg(QTest::currentDataTag()));
+        const QString base =
+            tmp.filePath(QStringLiteral("hostile-%1").arg(QTest::currentDataTag()));
         const QString target = base + QStringLiteral("/target");
         QDir().mkpath(target);
         const QString zipPath = base + QStringLiteral("/a.zip");
@@ -155,7 +157,9 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EBrError, z.Extract(QStringLiteral("*.txt"), target));
         QCOMPARE(EmsTest::ReadFile(target + QStringLiteral("/a.txt")), QByteArray("old a"));
         QCOMPARE(EmsTest::ReadFile(target + QStringLiteral("/b.txt")), QByteArray("old b"));
-        QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+        QCOMPARE(
+            QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+            2);
         QCOMPARE(QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  (QStringList{QStringLiteral("d.zip"), QStringLiteral("target")}));
         // A sound archive replaces them.
@@ -168,7 +172,8 @@ private slots:
     void totalSizeIsCapped()
     {
         const QString zipPath = tmp.filePath(QStringLiteral("total.zip"));
-        rawZip(zipPath, {{"1.txt", QByteArray(40000, 'a')}, {"2.txt", QByteArray(40000, 'b')},
+        rawZip(zipPath, {{"1.txt", QByteArray(40000, 'a')},
+                         {"2.txt", QByteArray(40000, 'b')},
                          {"3.txt", QByteArray(40000, 'c')}});
         TZip z;
         z.SetFilename(zipPath);
@@ -188,7 +193,8 @@ private slots:
         const QString zipPath = tmp.filePath(QStringLiteral("many.zip"));
         QList<QPair<QByteArray, QByteArray>> entries;
         for (int i = 0; i < 40000; ++i)
-            entries.append(qMakePair(QByteArray("f") + QByteArray::number(i) + ".txt", QByteArray()));
+            entries.append(
+                qMakePair(QByteArray("f") + QByteArray::number(i) + ".txt", QByteArray()));
         entries.append(qMakePair(QByteArray("../evil.txt"), QByteArray("x")));
         rawZip(zipPath, entries);
         TZip z;

@@ -31,8 +31,11 @@ public:
     {
         setObjectName(QStringLiteral("dmTest"));
         cdsCls = make(QStringLiteral("cdsCls"), {{"iClsId", ftInteger}, {"sClsDesc", ftString}});
-        cdsAlu = make(QStringLiteral("cdsAlu"), {{"iAluId", ftInteger}, {"iClsId", ftInteger}, {"sNome", ftString}, {"bNote", ftMemo}});
-        cdsVoti = make(QStringLiteral("cdsVoti"), {{"iAluId", ftInteger}, {"sMat", ftString}, {"iVoto", ftInteger}});
+        cdsAlu = make(
+            QStringLiteral("cdsAlu"),
+            {{"iAluId", ftInteger}, {"iClsId", ftInteger}, {"sNome", ftString}, {"bNote", ftMemo}});
+        cdsVoti = make(QStringLiteral("cdsVoti"),
+                       {{"iAluId", ftInteger}, {"sMat", ftString}, {"iVoto", ftInteger}});
         cdsFoto = make(QStringLiteral("cdsFoto"), {{"bFoto", ftBlob}});
         cdsCls->AppendRecord({1, "5A"});
         cdsCls->AppendRecord({2, "5B"});
@@ -65,7 +68,8 @@ public:
         frdUnbound = new TfrDBDataSet(this, QStringLiteral("frdUnbound"));
     }
 
-    TBrMemDataSet *make(const QString &name, std::initializer_list<std::pair<const char *, TBrFieldType>> fields)
+    TBrMemDataSet *make(const QString &name,
+                        std::initializer_list<std::pair<const char *, TBrFieldType>> fields)
     {
         auto *ds = new TBrMemDataSet(this);
         ds->Name = name;
@@ -88,7 +92,8 @@ public:
 
 QString wrap(const QString &body, const QString &attrs = QString())
 {
-    return QStringLiteral("<report title=\"Prova\" margins=\"10 10 10 10\" %1>%2</report>").arg(attrs, body);
+    return QStringLiteral("<report title=\"Prova\" margins=\"10 10 10 10\" %1>%2</report>")
+        .arg(attrs, body);
 }
 
 const char *kMasterDetail = R"(
@@ -170,12 +175,12 @@ void tst_BrReport::masterDetailSubdetail()
     QCOMPARE(r.Title, QStringLiteral("Prova"));
     QVERIFY(r.PrepareReport());
     QCOMPARE(r.PageCount(), 1);
-    const QStringList expected = {
-        "Elenco Prova", "Titolo", "Classi",
-        "Classe 5A", "1. Rossi Mario", "Italiano: 12", "Matematica: 14", "2. Bianchi Anna", "Italiano: 9", "fine 5A",
-        "Classe 5B", "1. Verdi Luca", "Italiano: 15", "fine 5B",
-        "Classe 5C", "fine 5C",
-        "Totale classi 3", "Fine"};
+    const QStringList expected = {"Elenco Prova",   "Titolo",          "Classi",
+                                  "Classe 5A",      "1. Rossi Mario",  "Italiano: 12",
+                                  "Matematica: 14", "2. Bianchi Anna", "Italiano: 9",
+                                  "fine 5A",        "Classe 5B",       "1. Verdi Luca",
+                                  "Italiano: 15",   "fine 5B",         "Classe 5C",
+                                  "fine 5C",        "Totale classi 3", "Fine"};
     QCOMPARE(allTexts(r), expected);
     // Bands follow each other downwards.
     const auto &items = r.PreparedPages().first().items;
@@ -221,8 +226,10 @@ void tst_BrReport::pageOverflowRepeatsHeaderAndFooter()
     m->cdsCls->Close();
     TfrReport r;
     r.LoadFromXml(wrap(QStringLiteral(
-        "<pageHeader height=\"10\"><text left=\"0\" top=\"0\" width=\"100\" height=\"6\">Intestazione</text></pageHeader>"
-        "<pageFooter height=\"10\"><text left=\"0\" top=\"0\" width=\"100\" height=\"6\">[PAGE#]</text></pageFooter>"
+        "<pageHeader height=\"10\"><text left=\"0\" top=\"0\" width=\"100\" "
+        "height=\"6\">Intestazione</text></pageHeader>"
+        "<pageFooter height=\"10\"><text left=\"0\" top=\"0\" width=\"100\" "
+        "height=\"6\">[PAGE#]</text></pageFooter>"
         "<master dataset=\"frdCls\" height=\"10\">"
         "<text left=\"0\" top=\"0\" width=\"100\" height=\"6\">[sClsDesc]</text></master>")));
     QVERIFY(r.PrepareReport());
@@ -254,7 +261,8 @@ void tst_BrReport::namesWithoutRegardToCase()
 {
     QFETCH(QString, reference);
     TfrReport r;
-    r.LoadFromXml(wrap(QStringLiteral("<band height=\"6\"><text left=\"0\" top=\"0\" width=\"50\" height=\"6\">[%1]</text></band>")
+    r.LoadFromXml(wrap(QStringLiteral("<band height=\"6\"><text left=\"0\" top=\"0\" width=\"50\" "
+                                      "height=\"6\">[%1]</text></band>")
                            .arg(reference.toHtmlEscaped())));
     QVERIFY(r.PrepareReport());
     QCOMPARE(allTexts(r), QStringList{QStringLiteral("5A")});
@@ -264,10 +272,16 @@ void tst_BrReport::unknownAndUnboundDataSets_data()
 {
     QTest::addColumn<QString>("body");
     QTest::addColumn<QString>("message");
-    QTest::newRow("unknown band dataset") << "<master dataset=\"nessuno\" height=\"5\"/>" << "Dataset di stampa sconosciuto: nessuno";
-    QTest::newRow("unbound band dataset") << "<master dataset=\"dmTest.frdUnbound\" height=\"5\"/>" << "non è collegato";
-    QTest::newRow("unbound field") << "<band height=\"5\"><text left=\"0\" top=\"0\" width=\"5\" height=\"5\">[frdUnbound.x]</text></band>" << "non è collegato";
-    QTest::newRow("missing field") << "<band height=\"5\"><text left=\"0\" top=\"0\" width=\"5\" height=\"5\">[cdsCls.nessuno]</text></band>" << "Campo nessuno non trovato in cdsCls";
+    QTest::newRow("unknown band dataset") << "<master dataset=\"nessuno\" height=\"5\"/>"
+                                          << "Dataset di stampa sconosciuto: nessuno";
+    QTest::newRow("unbound band dataset") << "<master dataset=\"dmTest.frdUnbound\" height=\"5\"/>"
+                                          << "non è collegato";
+    QTest::newRow("unbound field") << "<band height=\"5\"><text left=\"0\" top=\"0\" width=\"5\" "
+                                      "height=\"5\">[frdUnbound.x]</text></band>"
+                                   << "non è collegato";
+    QTest::newRow("missing field") << "<band height=\"5\"><text left=\"0\" top=\"0\" width=\"5\" "
+                                      "height=\"5\">[cdsCls.nessuno]</text></band>"
+                                   << "Campo nessuno non trovato in cdsCls";
 }
 
 void tst_BrReport::unknownAndUnboundDataSets()
@@ -311,14 +325,16 @@ void tst_BrReport::getValueChainOrder()
 void tst_BrReport::templateVariables()
 {
     TfrReport r;
-    r.LoadFromXml(wrap(QStringLiteral(
-        "<variable name=\"Doppio\" expr=\"[cdsCls.iClsId] * 2\"/>"
-        "<variable name=\"Ciclo\" expr=\"[Ciclo] + 1\"/>"
-        "<master dataset=\"frdCls\" height=\"6\"><text left=\"0\" top=\"0\" width=\"50\" height=\"6\">[Doppio]</text></master>")));
+    r.LoadFromXml(
+        wrap(QStringLiteral("<variable name=\"Doppio\" expr=\"[cdsCls.iClsId] * 2\"/>"
+                            "<variable name=\"Ciclo\" expr=\"[Ciclo] + 1\"/>"
+                            "<master dataset=\"frdCls\" height=\"6\"><text left=\"0\" top=\"0\" "
+                            "width=\"50\" height=\"6\">[Doppio]</text></master>")));
     QVERIFY(r.PrepareReport());
     QCOMPARE(allTexts(r), (QStringList{"2", "4", "6"}));
     TfrReport loop;
-    loop.LoadFromXml(wrap(QStringLiteral("<band height=\"6\"><text left=\"0\" top=\"0\" width=\"50\" height=\"6\">[Ciclo]</text></band>"
+    loop.LoadFromXml(wrap(QStringLiteral("<band height=\"6\"><text left=\"0\" top=\"0\" "
+                                         "width=\"50\" height=\"6\">[Ciclo]</text></band>"
                                          "<variable name=\"Ciclo\" expr=\"[Ciclo] + 1\"/>")));
     QVERIFY_THROWS_EXCEPTION(EBrError, loop.PrepareReport());
 }
@@ -342,7 +358,8 @@ void tst_BrReport::eventsRunAlsoAfterErrorOrCancel()
     {
         TfrReport r;
         bind(r);
-        r.LoadFromXml(wrap(QStringLiteral("<band height=\"5\"><text left=\"0\" top=\"0\" width=\"5\" height=\"5\">[1/0]</text></band>")));
+        r.LoadFromXml(wrap(QStringLiteral("<band height=\"5\"><text left=\"0\" top=\"0\" "
+                                          "width=\"5\" height=\"5\">[1/0]</text></band>")));
         QVERIFY_THROWS_EXCEPTION(EBrError, r.PrepareReport());
         QCOMPARE(events, (QStringList{"before", "end"}));
         QCOMPARE(TfrReport::Current(), nullptr);
@@ -414,9 +431,11 @@ void tst_BrReport::multiSelectFormOnSnapshot()
         return int(mrOk);
     });
     TfrReport r;
-    r.LoadFromXml(wrap(QStringLiteral(
-        "<master dataset=\"dmTest.xfddCls\" height=\"6\"><text left=\"0\" top=\"0\" width=\"50\" height=\"6\">[sClsDesc]</text>"
-        "<detail dataset=\"cdsAlu\" height=\"6\"><text left=\"5\" top=\"0\" width=\"50\" height=\"6\">[sNome]</text></detail></master>")));
+    r.LoadFromXml(
+        wrap(QStringLiteral("<master dataset=\"dmTest.xfddCls\" height=\"6\"><text left=\"0\" "
+                            "top=\"0\" width=\"50\" height=\"6\">[sClsDesc]</text>"
+                            "<detail dataset=\"cdsAlu\" height=\"6\"><text left=\"5\" top=\"0\" "
+                            "width=\"50\" height=\"6\">[sNome]</text></detail></master>")));
     QVERIFY(r.PrepareReport());
     QCOMPARE(before, 1);
     QCOMPARE(shownRows, 3);
@@ -434,9 +453,11 @@ void tst_BrReport::printIfAndFormat()
     r.LoadFromXml(wrap(QStringLiteral(
         "<master dataset=\"frdCls\" height=\"6\" printIf=\"[iClsId] &lt;&gt; 2\">"
         "<text left=\"0\" top=\"0\" width=\"50\" height=\"6\" format=\"000\">[iClsId]</text>"
-        "<text left=\"50\" top=\"0\" width=\"50\" height=\"6\" printIf=\"[iClsId] = 3\">ultima</text>"
+        "<text left=\"50\" top=\"0\" width=\"50\" height=\"6\" printIf=\"[iClsId] = "
+        "3\">ultima</text>"
         "</master>"
-        "<band height=\"6\"><text left=\"0\" top=\"0\" width=\"50\" height=\"6\" format=\"d mmmm yyyy\">[DATA]</text></band>"
+        "<band height=\"6\"><text left=\"0\" top=\"0\" width=\"50\" height=\"6\" format=\"d mmmm "
+        "yyyy\">[DATA]</text></band>"
         "<variable name=\"DATA\" expr=\"null\"/>")));
     QVERIFY(r.PrepareReport());
     QCOMPARE(allTexts(r), (QStringList{"001", "003", "ultima", ""}));
@@ -452,13 +473,15 @@ void tst_BrReport::stretchingText()
     m->cdsAlu->FieldByName(QStringLiteral("bNote"))->SetAsString(longText);
     m->cdsAlu->Post();
     TfrReport r;
-    r.LoadFromXml(wrap(QStringLiteral(
-        "<band height=\"6\"><text left=\"0\" top=\"0\" width=\"60\" height=\"6\" stretch=\"true\">[cdsAlu.bNote]</text></band>"
-        "<band height=\"6\"><text left=\"0\" top=\"0\" width=\"60\" height=\"6\">dopo</text></band>")));
+    r.LoadFromXml(wrap(QStringLiteral("<band height=\"6\"><text left=\"0\" top=\"0\" width=\"60\" "
+                                      "height=\"6\" stretch=\"true\">[cdsAlu.bNote]</text></band>"
+                                      "<band height=\"6\"><text left=\"0\" top=\"0\" width=\"60\" "
+                                      "height=\"6\">dopo</text></band>")));
     QVERIFY(r.PrepareReport());
     const auto &items = r.PreparedPages().first().items;
     QCOMPARE(items.size(), 2);
-    QVERIFY2(items.at(0).rect.height() > 20, qPrintable(QString::number(items.at(0).rect.height())));
+    QVERIFY2(items.at(0).rect.height() > 20,
+             qPrintable(QString::number(items.at(0).rect.height())));
     QCOMPARE(items.at(1).rect.top(), items.at(0).rect.bottom());
 }
 
@@ -472,9 +495,9 @@ void tst_BrReport::pictureFromBlob()
     img.save(&buf, "PNG");
     m->cdsFoto->AppendRecord({png});
     TfrReport r;
-    r.LoadFromXml(wrap(QStringLiteral(
-        "<band height=\"40\"><picture left=\"0\" top=\"0\" width=\"30\" height=\"30\" field=\"dmTest.cdsFoto.bFoto\"/>"
-        "<line x1=\"0\" y1=\"35\" x2=\"100\" y2=\"35\"/></band>")));
+    r.LoadFromXml(wrap(QStringLiteral("<band height=\"40\"><picture left=\"0\" top=\"0\" "
+                                      "width=\"30\" height=\"30\" field=\"dmTest.cdsFoto.bFoto\"/>"
+                                      "<line x1=\"0\" y1=\"35\" x2=\"100\" y2=\"35\"/></band>")));
     QVERIFY(r.PrepareReport());
     const auto &items = r.PreparedPages().first().items;
     QCOMPARE(items.size(), 2);
@@ -495,8 +518,8 @@ public:
 protected:
     void DoFunction(int, const QString &, const QString &, const QString &, QVariant &val) override
     {
-        val = TfrReport::Current() ? TfrReport::Current()->Title + QLatin1Char('/')
-                                         + QString::number(TfrReport::Current()->ReportId)
+        val = TfrReport::Current() ? TfrReport::Current()->Title + QLatin1Char('/') +
+                                         QString::number(TfrReport::Current()->ReportId)
                                    : QString();
     }
 };
@@ -504,11 +527,13 @@ protected:
 
 void tst_BrReport::currentReportForLibraries()
 {
-    frRegisterFunctionLibrary(QStringLiteral("TitleLibrary"), [] { return std::make_unique<TitleLibrary>(); });
+    frRegisterFunctionLibrary(QStringLiteral("TitleLibrary"),
+                              [] { return std::make_unique<TitleLibrary>(); });
     TfrReport r;
     r.Title = QStringLiteral("Certificato");
     r.ReportId = 9057;
-    r.LoadFromXml(wrap(QStringLiteral("<band height=\"6\"><text left=\"0\" top=\"0\" width=\"50\" height=\"6\">[TITOLO()]</text></band>")));
+    r.LoadFromXml(wrap(QStringLiteral("<band height=\"6\"><text left=\"0\" top=\"0\" width=\"50\" "
+                                      "height=\"6\">[TITOLO()]</text></band>")));
     QVERIFY(r.PrepareReport());
     frUnRegisterFunctionLibrary(QStringLiteral("TitleLibrary"));
     QCOMPARE(allTexts(r), QStringList{QStringLiteral("Certificato/9057")});
@@ -541,11 +566,16 @@ void tst_BrReport::templateErrors_data()
 {
     QTest::addColumn<QString>("xml");
     QTest::addColumn<QString>("message");
-    QTest::newRow("bad xml") << "<report><band></report>" << "Modello di stampa non valido";
-    QTest::newRow("no report") << "<stampa/>" << "manca <report>";
-    QTest::newRow("unknown element") << "<report>\n<banda/></report>" << "elemento <banda> non previsto (riga 2)";
-    QTest::newRow("band without dataset") << "<report><master height=\"5\"/></report>" << "banda senza dataset";
-    QTest::newRow("bad number") << "<report><band height=\"x\"/></report>" << "valore 'x' non valido per height";
+    QTest::newRow("bad xml") << "<report><band></report>"
+                             << "Modello di stampa non valido";
+    QTest::newRow("no report") << "<stampa/>"
+                               << "manca <report>";
+    QTest::newRow("unknown element") << "<report>\n<banda/></report>"
+                                     << "elemento <banda> non previsto (riga 2)";
+    QTest::newRow("band without dataset") << "<report><master height=\"5\"/></report>"
+                                          << "banda senza dataset";
+    QTest::newRow("bad number") << "<report><band height=\"x\"/></report>"
+                                << "valore 'x' non valido per height";
 }
 
 void tst_BrReport::templateErrors()

@@ -80,8 +80,10 @@ void tst_BrReportFormat::valueText_data()
     QTest::newRow("double integral") << QVariant(60.0) << "60";
     QTest::newRow("double") << QVariant(7.25) << "7,25";
     QTest::newRow("date") << QVariant(QDate(2010, 6, 30)) << "30/06/2010";
-    QTest::newRow("datetime midnight") << QVariant(QDateTime(QDate(2010, 6, 30), QTime(0, 0))) << "30/06/2010";
-    QTest::newRow("datetime") << QVariant(QDateTime(QDate(2010, 6, 30), QTime(9, 30))) << "30/06/2010 09:30";
+    QTest::newRow("datetime midnight")
+        << QVariant(QDateTime(QDate(2010, 6, 30), QTime(0, 0))) << "30/06/2010";
+    QTest::newRow("datetime") << QVariant(QDateTime(QDate(2010, 6, 30), QTime(9, 30)))
+                              << "30/06/2010 09:30";
     QTest::newRow("bool") << QVariant(true) << "1";
     QTest::newRow("text") << QVariant(QStringLiteral("Rossi")) << "Rossi";
 }

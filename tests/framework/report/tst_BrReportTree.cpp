@@ -59,12 +59,22 @@ private slots:
     {
         c = EmsTest::Connect(EmsTest::FreshDatabase());
         auto exec = [&](const QString &sql, const QVariantHash &p = {}) { c->ExecSQL(sql, p); };
-        exec(QStringLiteral("INSERT INTO TYRpt_Report (iYRptId, sYRptCodAppl, iYRptIdParent, sYRptDesc, lYRptFolder, iYRptOrdine) VALUES (100, 'EMS', NULL, 'Certificati', 1, 2)"));
-        exec(QStringLiteral("INSERT INTO TYRpt_Report (iYRptId, sYRptCodAppl, iYRptIdParent, sYRptDesc, lYRptFolder, iYRptOrdine) VALUES (101, 'EMS', NULL, 'Elenchi', 1, 1)"));
-        exec(QStringLiteral("INSERT INTO TYRpt_Report (iYRptId, sYRptCodAppl, iYRptIdParent, sYRptDesc, lYRptFolder, iYRptOrdine, bYRptTemplate) VALUES (9057, 'EMS', 101, 'Elenco classe', 0, 1, :T)"),
+        exec(QStringLiteral(
+            "INSERT INTO TYRpt_Report (iYRptId, sYRptCodAppl, iYRptIdParent, sYRptDesc, "
+            "lYRptFolder, iYRptOrdine) VALUES (100, 'EMS', NULL, 'Certificati', 1, 2)"));
+        exec(QStringLiteral(
+            "INSERT INTO TYRpt_Report (iYRptId, sYRptCodAppl, iYRptIdParent, sYRptDesc, "
+            "lYRptFolder, iYRptOrdine) VALUES (101, 'EMS', NULL, 'Elenchi', 1, 1)"));
+        exec(QStringLiteral("INSERT INTO TYRpt_Report (iYRptId, sYRptCodAppl, iYRptIdParent, "
+                            "sYRptDesc, lYRptFolder, iYRptOrdine, bYRptTemplate) VALUES (9057, "
+                            "'EMS', 101, 'Elenco classe', 0, 1, :T)"),
              {{QStringLiteral("T"), QString::fromUtf8(kTpl)}});
-        exec(QStringLiteral("INSERT INTO TYRpt_Report (iYRptId, sYRptCodAppl, iYRptIdParent, sYRptDesc, lYRptFolder, iYRptOrdine) VALUES (9058, 'EMS', 100, 'Vuoto', 0, 1)"));
-        exec(QStringLiteral("INSERT INTO TYRpt_Report (iYRptId, sYRptCodAppl, iYRptIdParent, sYRptDesc, lYRptFolder, iYRptOrdine, bYRptTemplate) VALUES (500, 'KA', NULL, 'Altro programma', 0, 1, :T)"),
+        exec(QStringLiteral(
+            "INSERT INTO TYRpt_Report (iYRptId, sYRptCodAppl, iYRptIdParent, sYRptDesc, "
+            "lYRptFolder, iYRptOrdine) VALUES (9058, 'EMS', 100, 'Vuoto', 0, 1)"));
+        exec(QStringLiteral("INSERT INTO TYRpt_Report (iYRptId, sYRptCodAppl, iYRptIdParent, "
+                            "sYRptDesc, lYRptFolder, iYRptOrdine, bYRptTemplate) VALUES (500, "
+                            "'KA', NULL, 'Altro programma', 0, 1, :T)"),
              {{QStringLiteral("T"), QString::fromUtf8(kTpl)}});
         module.setObjectName(QStringLiteral("dmProva"));
         rows = new TBrMemDataSet(&module);
@@ -103,19 +113,24 @@ private slots:
     void copyWithoutATransactionIsRefused()
     {
         TBrReportTree tree(QStringLiteral("EMS"));
-        const int before = c->SelectValue(QStringLiteral("SELECT COUNT(*) FROM TYRpt_Report")).toInt();
+        const int before =
+            c->SelectValue(QStringLiteral("SELECT COUNT(*) FROM TYRpt_Report")).toInt();
         QSqlDatabase db = c->Database();
         QVERIFY(db.transaction()); // the driver's own, unknown to the connection object
         QVERIFY(!c->InTransaction());
         QVERIFY_THROWS_EXCEPTION(EBrError, tree.CopyReport(9057, QStringLiteral("Copia")));
         db.rollback();
-        QCOMPARE(c->SelectValue(QStringLiteral("SELECT COUNT(*) FROM TYRpt_Report")).toInt(), before);
+        QCOMPARE(c->SelectValue(QStringLiteral("SELECT COUNT(*) FROM TYRpt_Report")).toInt(),
+                 before);
         // Inside the caller's transaction the copy joins it.
         QVERIFY(c->StartTransaction());
         const int copy = tree.CopyReport(9057, QStringLiteral("Copia nella transazione"));
         c->Rollback();
-        QCOMPARE(c->SelectValue(QStringLiteral("SELECT COUNT(*) FROM TYRpt_Report WHERE iYRptId = :I"),
-                                {{QStringLiteral("I"), copy}}).toInt(), 0);
+        QCOMPARE(
+            c->SelectValue(QStringLiteral("SELECT COUNT(*) FROM TYRpt_Report WHERE iYRptId = :I"),
+                           {{QStringLiteral("I"), copy}})
+                .toInt(),
+            0);
     }
 
     void schoolCopies()
@@ -132,7 +147,8 @@ private slots:
         QCOMPARE(tree.OriginalReportId(copy2), 9057);
         QCOMPARE(tree.Description(copy2), QStringLiteral("Elenco classe (copia)"));
         // An unrecorded school report has no original.
-        c->ExecSQL(QStringLiteral("INSERT INTO TYRpt_Report (iYRptId, sYRptCodAppl, sYRptDesc) VALUES (1999999, 'EMS', 'Nuova')"));
+        c->ExecSQL(QStringLiteral("INSERT INTO TYRpt_Report (iYRptId, sYRptCodAppl, sYRptDesc) "
+                                  "VALUES (1999999, 'EMS', 'Nuova')"));
         QCOMPARE(tree.OriginalReportId(1999999), 0);
         // A template that does not load is refused.
         QVERIFY_THROWS_EXCEPTION(EBrError, tree.SaveTemplate(copy2, QStringLiteral("<report>")));
@@ -144,7 +160,9 @@ private slots:
     {
         TBrReportRunner runner(QStringLiteral("EMS"));
         QStringList events;
-        runner.OnBeforeReport = [&](TfrReport *r) { events << QStringLiteral("before %1").arg(r->ReportId); };
+        runner.OnBeforeReport = [&](TfrReport *r) {
+            events << QStringLiteral("before %1").arg(r->ReportId);
+        };
         runner.OnGetValue = [&](const QString &name, QVariant &v) {
             if (name == QLatin1String("Variabile"))
                 v = QStringLiteral("V");
@@ -232,8 +250,10 @@ private slots:
         QCOMPARE(loaded.Title, shown->Title);
         for (int p = 0; p < loaded.PageCount(); ++p) {
             QCOMPARE(loaded.PreparedPages().at(p).Texts(), shown->PreparedPages().at(p).Texts());
-            QCOMPARE(loaded.PreparedPages().at(p).items.size(), shown->PreparedPages().at(p).items.size());
-            QCOMPARE(loaded.PreparedPages().at(p).items.at(0).rect, shown->PreparedPages().at(p).items.at(0).rect);
+            QCOMPARE(loaded.PreparedPages().at(p).items.size(),
+                     shown->PreparedPages().at(p).items.size());
+            QCOMPARE(loaded.PreparedPages().at(p).items.at(0).rect,
+                     shown->PreparedPages().at(p).items.at(0).rect);
         }
         QCOMPARE(loaded.PreparedPages().at(1).Text(), QStringLiteral("V due\nPagina 2 di 2"));
 
@@ -241,10 +261,12 @@ private slots:
         auto other = std::make_unique<TfrReport>();
         other->LoadFromXml(QStringLiteral("<report title=\"Vuoto\"/>"));
         TfrPreviewForm empty(std::move(other));
-        QCOMPARE(empty.findChild<QLabel *>(QStringLiteral("lbPage"))->text().trimmed(), QStringLiteral("Pagina 0 di 0"));
+        QCOMPARE(empty.findChild<QLabel *>(QStringLiteral("lbPage"))->text().trimmed(),
+                 QStringLiteral("Pagina 0 di 0"));
         dialogs->FileAnswers << path;
         QVERIFY(empty.OpenPrepared());
-        QCOMPARE(empty.findChild<QLabel *>(QStringLiteral("lbPage"))->text().trimmed(), QStringLiteral("Pagina 1 di 2"));
+        QCOMPARE(empty.findChild<QLabel *>(QStringLiteral("lbPage"))->text().trimmed(),
+                 QStringLiteral("Pagina 1 di 2"));
         QCOMPARE(empty.Report()->Title, shown->Title);
         QVERIFY(!empty.OpenPrepared());
 
@@ -283,7 +305,8 @@ private slots:
         form.show();
         QApplication::processEvents();
         QCOMPARE(form.Zoom() < 1.0, fitted);
-        QCOMPARE(form.findChild<QComboBox *>(QStringLiteral("cbZoom"))->currentIndex() == 0, fitted);
+        QCOMPARE(form.findChild<QComboBox *>(QStringLiteral("cbZoom"))->currentIndex() == 0,
+                 fitted);
         QVERIFY(form.findChild<QLineEdit *>(QStringLiteral("edFind"))->width() >= 160);
         EmsTest::Picture(&form, QStringLiteral("preview-") + orientation);
         // The size the user leaves it at is the next one's.
@@ -312,7 +335,8 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray pdf = f.readAll();
         QVERIFY(pdf.startsWith("%PDF"));
-        QCOMPARE(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "), 1);
+        QCOMPARE(
+            pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "), 1);
     }
 
     void treeViewPreviews()

@@ -50,9 +50,9 @@ private slots:
     void frameActionsUseThemeIcons_data()
     {
         QTest::addColumn<QString>("name");
-        for (const char *n : {"first", "prior", "next", "last", "insert", "delete", "edit", "post",
-                              "cancel", "refresh", "up", "down", "search", "calendar", "help",
-                              "info", "PARAMETRI", "window"})
+        for (const char *n :
+             {"first", "prior", "next", "last", "insert", "delete", "edit", "post", "cancel",
+              "refresh", "up", "down", "search", "calendar", "help", "info", "PARAMETRI", "window"})
             QTest::newRow(n) << QString::fromLatin1(n);
     }
 
@@ -74,13 +74,15 @@ private slots:
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("sentence");
         QTest::newRow("missing file")
-            << QStringLiteral("I/O error during \"open\" operation for file \"/x/y.fdb\" Error while "
-                              "trying to open file No such file or directory Unable to open database")
+            << QStringLiteral(
+                   "I/O error during \"open\" operation for file \"/x/y.fdb\" Error while "
+                   "trying to open file No such file or directory Unable to open database")
             << QStringLiteral("Il file del database non esiste o non è raggiungibile.");
         QTest::newRow("locked file")
             << QStringLiteral("I/O error during \"lock\" operation for file \"/x/y.fdb\" Database "
                               "is probably already opened by another engine instance")
-            << QStringLiteral("Il file del database è bloccato: è già in uso da un altro programma.");
+            << QStringLiteral(
+                   "Il file del database è bloccato: è già in uso da un altro programma.");
         QTest::newRow("wrong password")
             << QStringLiteral("Your user name and password are not defined. Ask your database "
                               "administrator to set up a Firebird login. Unable to open database")
@@ -99,7 +101,8 @@ private slots:
             << QStringLiteral("Un altro utente ha modificato gli stessi dati nel frattempo");
         QTest::newRow("no rights")
             << QStringLiteral("no permission for SELECT access to TABLE TCAN_CANDIDATI")
-            << QStringLiteral("L'utente non ha il permesso di lettura sulla tabella TCAN_CANDIDATI");
+            << QStringLiteral(
+                   "L'utente non ha il permesso di lettura sulla tabella TCAN_CANDIDATI");
         QTest::newRow("other") << QStringLiteral("Dynamic SQL Error Token unknown") << QString();
     }
 
@@ -125,7 +128,8 @@ private slots:
         rows.AddFieldDef(QStringLiteral("sDesc"), ftString);
         rows.AddFieldDef(QStringLiteral("iNum"), ftInteger);
         rows.CreateDataSet();
-        const QString longText = QStringLiteral("Commissione MILI02001 - Licei classico e scientifico");
+        const QString longText =
+            QStringLiteral("Commissione MILI02001 - Licei classico e scientifico");
         rows.AppendRecord({QStringLiteral("A"), longText, 1});
         rows.AppendRecord({QStringLiteral("B"), QStringLiteral("breve"), 2});
         rows.First();

@@ -41,7 +41,8 @@ public:
     explicit TTestWizard(QWidget *parent = nullptr) : TfmBrWizard(parent)
     {
         setWindowTitle(QStringLiteral("Procedura guidata di prova"));
-        for (const QString &t : {QStringLiteral("Inizio"), QStringLiteral("Scelta"), QStringLiteral("Fine")}) {
+        for (const QString &t :
+             {QStringLiteral("Inizio"), QStringLiteral("Scelta"), QStringLiteral("Fine")}) {
             QWidget *p = AddPage(t);
             auto *lay = new QVBoxLayout(p);
             lay->addWidget(new QLabel(QStringLiteral("Pagina: %1").arg(t), p));
@@ -84,9 +85,21 @@ public:
         ds->CreateDataSet();
         ds->AppendRecord({1, QStringLiteral("Uno")});
     }
-    void FormCreate() override { TfmBrChildDB::FormCreate(); log << QStringLiteral("create"); }
-    void FormShow() override { TfmBrChildDB::FormShow(); log << QStringLiteral("show"); }
-    void FormClose() override { TfmBrChildDB::FormClose(); log << QStringLiteral("close"); }
+    void FormCreate() override
+    {
+        TfmBrChildDB::FormCreate();
+        log << QStringLiteral("create");
+    }
+    void FormShow() override
+    {
+        TfmBrChildDB::FormShow();
+        log << QStringLiteral("show");
+    }
+    void FormClose() override
+    {
+        TfmBrChildDB::FormClose();
+        log << QStringLiteral("close");
+    }
     TBrMemDataSet *ds;
     QStringList log;
 };
@@ -233,7 +246,8 @@ private slots:
         child->ds->FieldByName(QStringLiteral("DESCR"))->SetAsString(QStringLiteral("Salvato"));
         child->Salva();
         QCOMPARE(child->ds->State(), dsBrowse);
-        QCOMPARE(child->ds->FieldByName(QStringLiteral("DESCR"))->AsString(), QStringLiteral("Salvato"));
+        QCOMPARE(child->ds->FieldByName(QStringLiteral("DESCR"))->AsString(),
+                 QStringLiteral("Salvato"));
         QVERIFY(!child->GetModificato());
         child->close();
         QCOMPARE(child->log.last(), QStringLiteral("close"));
@@ -260,7 +274,8 @@ private slots:
         QCOMPARE(main.Panels(0)->Text(), QStringLiteral("Non connesso"));
         QCOMPARE(main.Panels(2)->Text(), QStringLiteral("2008/2009"));
 
-        LoadDefaultImages(main.ImageList, QStringList{QStringLiteral("ALUNNI"), QStringLiteral("REPLACE")}, 3);
+        LoadDefaultImages(main.ImageList,
+                          QStringList{QStringLiteral("ALUNNI"), QStringLiteral("REPLACE")}, 3);
         LoadImages(main.ImageList, QStringList{QStringLiteral("SCIOSELA")}, 3);
         QCOMPARE(main.ImageList.Count(), 3);
         QCOMPARE(main.ImageList.Name(2), QStringLiteral("SCIOSELA"));
@@ -268,8 +283,10 @@ private slots:
 
         // The side bar and a child, for the picture.
         const int h = main.mxOLBar->AddHeader(QStringLiteral("Candidati"));
-        main.mxOLBar->AddItem(h, QStringLiteral("Candidati"), main.ImageList.Items(0), true, nullptr);
-        main.mxOLBar->AddItem(h, QStringLiteral("Sostituzione di un dato"), main.ImageList.Items(1), false, nullptr);
+        main.mxOLBar->AddItem(h, QStringLiteral("Candidati"), main.ImageList.Items(0), true,
+                              nullptr);
+        main.mxOLBar->AddItem(h, QStringLiteral("Sostituzione di un dato"), main.ImageList.Items(1),
+                              false, nullptr);
         main.mxOLBar->AddHeader(QStringLiteral("Tabelle"));
         auto *child = new TTestChild;
         child->paClient->layout();
@@ -308,7 +325,8 @@ private slots:
         main.AddMDIChild(plain);
         main.AddMDIChild(editing);
         editing->ds->Edit();
-        editing->ds->FieldByName(QStringLiteral("DESCR"))->SetAsString(QStringLiteral("Modificato"));
+        editing->ds->FieldByName(QStringLiteral("DESCR"))
+            ->SetAsString(QStringLiteral("Modificato"));
         dlg->Answers = {mrCancel};
         QVERIFY(!main.close());
         QVERIFY(main.isVisible());
@@ -378,7 +396,10 @@ private slots:
         QCOMPARE(data.UserName, QStringLiteral("segreteria"));
         QCOMPARE(data.Password, QStringLiteral("segreta"));
         QCOMPARE(data.DatabaseName, QStringLiteral("/dati/scuola.fdb"));
-        BrSetModalHook([](QDialog *d) { QTest::keyClick(d, Qt::Key_Escape); return d->result(); });
+        BrSetModalHook([](QDialog *d) {
+            QTest::keyClick(d, Qt::Key_Escape);
+            return d->result();
+        });
         QVERIFY(!TBrDialogService::Instance()->Login(data));
     }
 
@@ -388,10 +409,10 @@ private slots:
         QTest::addColumn<int>("defaultButton");
         QTest::addColumn<QStringList>("captions");
         QTest::addColumn<QString>("defaultCaption");
-        QTest::newRow("yes no, no default") << int(mbYesNo) << int(mbHelp)
-                                            << QStringList{"&Sì", "&No"} << QString();
-        QTest::newRow("yes no, default no") << int(mbYesNo) << int(mbNo)
-                                            << QStringList{"&Sì", "&No"} << "&No";
+        QTest::newRow("yes no, no default")
+            << int(mbYesNo) << int(mbHelp) << QStringList{"&Sì", "&No"} << QString();
+        QTest::newRow("yes no, default no")
+            << int(mbYesNo) << int(mbNo) << QStringList{"&Sì", "&No"} << "&No";
         QTest::newRow("ok") << int(mbOK) << int(mbOK) << QStringList{"OK"} << "OK";
     }
 
@@ -432,12 +453,14 @@ private slots:
 
     void fileChoosersAnsweredByTheScript()
     {
-        dlg->FileAnswers = {QStringLiteral("/tmp/Can.cds"), QString(), QStringLiteral("/tmp/Flussi")};
+        dlg->FileAnswers = {QStringLiteral("/tmp/Can.cds"), QString(),
+                            QStringLiteral("/tmp/Flussi")};
         TBrDialogService *s = TBrDialogService::Instance();
         QCOMPARE(s->OpenFileName(QStringLiteral("Apri"), QString(), QStringLiteral("*.cds")),
                  QStringLiteral("/tmp/Can.cds"));
         QCOMPARE(s->SaveFileName(QStringLiteral("Salva"), QString(), QString()), QString());
-        QCOMPARE(s->ExistingDirectory(QStringLiteral("Cartella"), QString()), QStringLiteral("/tmp/Flussi"));
+        QCOMPARE(s->ExistingDirectory(QStringLiteral("Cartella"), QString()),
+                 QStringLiteral("/tmp/Flussi"));
     }
 
     void exceptionsFromHandlersAreShown()

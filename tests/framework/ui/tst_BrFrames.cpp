@@ -38,8 +38,9 @@ class tst_BrFrames : public QObject
         TBrTransaction tr(c.get());
         QVERIFY(tr.StartTransaction());
         QSqlQuery q(c->Database());
-        QVERIFY(q.prepare(QStringLiteral("INSERT INTO TUI_TEST (IUIID, SUIDESC, IUINUM, DUIDATA, "
-                                         "LUIFLAG, ILOCKED, IUIORD) VALUES (?, ?, ?, ?, ?, 0, ?)")));
+        QVERIFY(
+            q.prepare(QStringLiteral("INSERT INTO TUI_TEST (IUIID, SUIDESC, IUINUM, DUIDATA, "
+                                     "LUIFLAG, ILOCKED, IUIORD) VALUES (?, ?, ?, ?, ?, 0, ?)")));
         for (int i = 1; i <= n; ++i) {
             q.bindValue(0, i);
             q.bindValue(1, QStringLiteral("RIGA %1").arg(i, 3, 10, QLatin1Char('0')));
@@ -65,7 +66,7 @@ class tst_BrFrames : public QObject
         TBrDBCheckBox *ckFlag = nullptr;
     };
 
-    template<class Frame = TfrBrDBRWGrid>
+    template <class Frame = TfrBrDBRWGrid>
     std::unique_ptr<Frame> makeFrame(Fixture &f, int packet = -1)
     {
         auto frame = std::make_unique<Frame>();
@@ -78,7 +79,8 @@ class tst_BrFrames : public QObject
         f.qc->PacketRecords = packet;
         frame->xdsMain->SetDataSet(f.qc);
         frame->SetFrameCaption(QStringLiteral("Righe di prova"));
-        frame->grFrame->Columns().Add(QStringLiteral("SUIDESC"), QStringLiteral("Descrizione"), 220);
+        frame->grFrame->Columns().Add(QStringLiteral("SUIDESC"), QStringLiteral("Descrizione"),
+                                      220);
         frame->grFrame->Columns().Add(QStringLiteral("IUINUM"), QStringLiteral("Numero"), 70);
         frame->grFrame->Columns().Add(QStringLiteral("DUIDATA"), QStringLiteral("Data"), 90);
         frame->grFrame->Columns().Add(QStringLiteral("IUIORD"), QStringLiteral("Pos."), 50);
@@ -92,8 +94,10 @@ class tst_BrFrames : public QObject
         frame->AddDetailRow(QStringLiteral("Numero"), f.edNum);
         frame->AddDetailRow(QStringLiteral("Data"), f.edData);
         frame->AddDetailRow(QString(), f.ckFlag);
-        const QList<std::pair<TBrDBControl *, const char *>> binds = {
-            {f.edDesc, "SUIDESC"}, {f.edNum, "IUINUM"}, {f.edData, "DUIDATA"}, {f.ckFlag, "LUIFLAG"}};
+        const QList<std::pair<TBrDBControl *, const char *>> binds = {{f.edDesc, "SUIDESC"},
+                                                                      {f.edNum, "IUINUM"},
+                                                                      {f.edData, "DUIDATA"},
+                                                                      {f.ckFlag, "LUIFLAG"}};
         for (const auto &[ctl, field] : binds) {
             ctl->SetDataSource(frame->xdsMain);
             ctl->SetDataField(QLatin1String(field));
@@ -113,10 +117,7 @@ private slots:
             "CONSTRAINT CK_TUI_ORD CHECK (IUIORD IS NULL OR IUIORD < 1000))"));
     }
 
-    void init()
-    {
-        dlg = TBrScriptedDialogs::Install();
-    }
+    void init() { dlg = TBrScriptedDialogs::Install(); }
 
     void insertThroughControlsAndPost()
     {
@@ -141,7 +142,8 @@ private slots:
         QCOMPARE(f.qc->State(), dsBrowse);
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM TUI_TEST WHERE SUIDESC = 'NUOVA RIGA' "
                                       "AND IUINUM = 42 AND DUIDATA = '2025-03-15' AND LUIFLAG = 1"))
-                     .toInt(), 1);
+                     .toInt(),
+                 1);
         QVERIFY(dlg->Messages.isEmpty());
     }
 
@@ -187,18 +189,22 @@ private slots:
         f.edDesc->selectAll();
         QTest::keyClicks(f.edDesc, QStringLiteral("cambiata"));
         QCOMPARE(f.qc->State(), dsEdit);
-        QCOMPARE(f.qc->FieldByName(QStringLiteral("SUIDESC"))->AsString(), QStringLiteral("CAMBIATA"));
+        QCOMPARE(f.qc->FieldByName(QStringLiteral("SUIDESC"))->AsString(),
+                 QStringLiteral("CAMBIATA"));
         QVERIFY(frame->xacCancel->Execute());
         QCOMPARE(f.qc->State(), dsBrowse);
         QCOMPARE(f.edDesc->text(), before);
-        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM TUI_TEST WHERE SUIDESC = 'CAMBIATA'")).toInt(), 0);
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM TUI_TEST WHERE SUIDESC = 'CAMBIATA'"))
+                     .toInt(),
+                 0);
 
         // Edited again and saved: the update reaches the row.
         f.edDesc->selectAll();
         QTest::keyClicks(f.edDesc, QStringLiteral("salvata"));
         QVERIFY(frame->xacPost->Execute());
         QCOMPARE(value(QStringLiteral("SELECT SUIDESC FROM TUI_TEST WHERE IUIID = %1")
-                           .arg(f.qc->FieldByName(QStringLiteral("IUIID"))->AsInteger())).toString(),
+                           .arg(f.qc->FieldByName(QStringLiteral("IUIID"))->AsInteger()))
+                     .toString(),
                  QStringLiteral("SALVATA"));
     }
 
@@ -229,7 +235,9 @@ private slots:
         const int id = f.qc->FieldByName(QStringLiteral("IUIID"))->AsInteger();
         QVERIFY(frame->xacDelete->Execute());
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM TUI_TEST")).toInt(), 2);
-        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM TUI_TEST WHERE IUIID = %1").arg(id)).toInt(), 0);
+        QCOMPARE(
+            value(QStringLiteral("SELECT COUNT(*) FROM TUI_TEST WHERE IUIID = %1").arg(id)).toInt(),
+            0);
         QCOMPARE(frame->grFrame->model()->rowCount(), 2);
     }
 
@@ -268,12 +276,17 @@ private slots:
             QCOMPARE(f.qc->State(), dsBrowse);
             QVERIFY(dlg->Messages.isEmpty());
             QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM TUI_TEST WHERE SUIDESC = '%1'")
-                               .arg(typed.toUpper())).toInt(), 1);
+                               .arg(typed.toUpper()))
+                         .toInt(),
+                     1);
         } else {
             QCOMPARE(f.qc->State(), dsEdit);
             QCOMPARE(dlg->Texts(), QStringList{QStringLiteral("Descrizione troppo corta")});
             QCOMPARE(dlg->Messages.at(0).Kind, mtWarning);
-            QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM TUI_TEST WHERE SUIDESC LIKE 'RIGA%'")).toInt(), 2);
+            QCOMPARE(
+                value(QStringLiteral("SELECT COUNT(*) FROM TUI_TEST WHERE SUIDESC LIKE 'RIGA%'"))
+                    .toInt(),
+                2);
         }
     }
 
@@ -312,7 +325,10 @@ private slots:
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM TUI_TEST")).toInt(), 2);
         // A replaced execution of an unlocked action runs instead of the default.
         int runs = 0;
-        frame->xacEdit->OnExecute = [&](TBrAction *) { ++runs; frame->ShowDetail(); };
+        frame->xacEdit->OnExecute = [&](TBrAction *) {
+            ++runs;
+            frame->ShowDetail();
+        };
         QVERIFY(frame->xacEdit->Execute());
         QCOMPARE(runs, 1);
         QCOMPARE(f.qc->State(), dsBrowse);
@@ -394,12 +410,14 @@ private slots:
         f.qc->Open();
         frame->grFrame->ColsIndex().Add(QStringLiteral("SUIDESC"), QStringLiteral("SUIDESC"), true);
         frame->grFrame->ColsIndex().Add(QStringLiteral("IUINUM"), QStringLiteral("IUINUM"), false);
-        QCOMPARE(f.qc->FieldByName(QStringLiteral("SUIDESC"))->AsString(), QStringLiteral("RIGA 005"));
+        QCOMPARE(f.qc->FieldByName(QStringLiteral("SUIDESC"))->AsString(),
+                 QStringLiteral("RIGA 005"));
         QTest::mouseClick(frame->grFrame->horizontalHeader()->viewport(), Qt::LeftButton, {},
                           QPoint(frame->grFrame->columnViewportPosition(0) + 10, 5));
         QVERIFY(f.qc->CommandText().endsWith(QStringLiteral("ORDER BY 2")));
         f.qc->First();
-        QCOMPARE(f.qc->FieldByName(QStringLiteral("SUIDESC"))->AsString(), QStringLiteral("RIGA 001"));
+        QCOMPARE(f.qc->FieldByName(QStringLiteral("SUIDESC"))->AsString(),
+                 QStringLiteral("RIGA 001"));
         QVERIFY(frame->grFrame->SortByColumn(0, true));
         QVERIFY(f.qc->CommandText().endsWith(QStringLiteral("ORDER BY 2 DESC")));
         QCOMPARE(f.qc->CommandText().count(QStringLiteral("ORDER BY")), 1);
@@ -411,11 +429,14 @@ private slots:
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("none") << "SELECT A FROM T" << "SELECT A FROM T\nORDER BY 1";
-        QTest::newRow("replaced") << "SELECT A FROM T ORDER BY A" << "SELECT A FROM T\nORDER BY 1";
+        QTest::newRow("none") << "SELECT A FROM T"
+                              << "SELECT A FROM T\nORDER BY 1";
+        QTest::newRow("replaced") << "SELECT A FROM T ORDER BY A"
+                                  << "SELECT A FROM T\nORDER BY 1";
         QTest::newRow("inner kept") << "SELECT A FROM (SELECT A FROM T ORDER BY A) X"
                                     << "SELECT A FROM (SELECT A FROM T ORDER BY A) X\nORDER BY 1";
-        QTest::newRow("quoted") << "SELECT 'ORDER BY' A FROM T" << "SELECT 'ORDER BY' A FROM T\nORDER BY 1";
+        QTest::newRow("quoted") << "SELECT 'ORDER BY' A FROM T"
+                                << "SELECT 'ORDER BY' A FROM T\nORDER BY 1";
         QTest::newRow("comment") << "SELECT A FROM T /* ORDER BY */ WHERE 1=1"
                                  << "SELECT A FROM T /* ORDER BY */ WHERE 1=1\nORDER BY 1";
     }
@@ -436,10 +457,14 @@ private slots:
         dlg->Answers = {mrYes, mrYes};
         const int id = f.qc->FieldByName(QStringLiteral("IUIID"))->AsInteger();
         QVERIFY(frame->xacDisable->Execute());
-        QCOMPARE(value(QStringLiteral("SELECT ILOCKED FROM TUI_TEST WHERE IUIID = %1").arg(id)).toInt(), 1);
+        QCOMPARE(
+            value(QStringLiteral("SELECT ILOCKED FROM TUI_TEST WHERE IUIID = %1").arg(id)).toInt(),
+            1);
         QCOMPARE(dlg->LastText(), QStringLiteral("Disabilitare il record selezionato?"));
         QVERIFY(frame->xacDisable->Execute());
-        QCOMPARE(value(QStringLiteral("SELECT ILOCKED FROM TUI_TEST WHERE IUIID = %1").arg(id)).toInt(), 0);
+        QCOMPARE(
+            value(QStringLiteral("SELECT ILOCKED FROM TUI_TEST WHERE IUIID = %1").arg(id)).toInt(),
+            0);
         QCOMPARE(dlg->LastText(), QStringLiteral("Riabilitare il record selezionato?"));
     }
 
@@ -448,8 +473,8 @@ private slots:
         fill(4); // positions: id1=4, id2=3, id3=2, id4=1 -> shown 4,3,2,1
         Fixture f;
         auto frame = makeFrame<TfrBrOrdGrid>(f);
-        frame->SetQueryOrder(QStringLiteral(
-            "UPDATE TUI_TEST T SET T.IUIORD = :iUiOrd WHERE T.IUIID = :iUiId"));
+        frame->SetQueryOrder(
+            QStringLiteral("UPDATE TUI_TEST T SET T.IUIORD = :iUiOrd WHERE T.IUIID = :iUiId"));
         frame->SetKeyField(QStringLiteral("iUiId"));
         frame->SetOrderField(QStringLiteral("iUiOrd"));
         f.qc->Open();
@@ -477,8 +502,11 @@ private slots:
         c->ExecSQL(QStringLiteral("UPDATE TUI_TEST SET IUIORD = 7"));
         f.qc->Refresh();
         frame->RebuildOrder();
-        QCOMPARE(value(QStringLiteral("SELECT LIST(IUIORD, ',') FROM (SELECT IUIORD FROM TUI_TEST ORDER BY IUIID)")).toString(),
-                 QStringLiteral("1,2,3,4"));
+        QCOMPARE(
+            value(QStringLiteral(
+                      "SELECT LIST(IUIORD, ',') FROM (SELECT IUIORD FROM TUI_TEST ORDER BY IUIID)"))
+                .toString(),
+            QStringLiteral("1,2,3,4"));
         EmsTest::Picture(frame.get(), QStringLiteral("frame-ordered-grid"));
     }
 
@@ -496,8 +524,11 @@ private slots:
         f.qc->Open();
         QVERIFY(!BrGuard([&] { frame->RebuildOrder(); }));
         QCOMPARE(dlg->Messages.size(), 1);
-        QCOMPARE(value(QStringLiteral("SELECT LIST(IUIORD, ',') FROM (SELECT IUIORD FROM TUI_TEST ORDER BY IUIID)")).toString(),
-                 QStringLiteral("4,3,2,1"));
+        QCOMPARE(
+            value(QStringLiteral(
+                      "SELECT LIST(IUIORD, ',') FROM (SELECT IUIORD FROM TUI_TEST ORDER BY IUIID)"))
+                .toString(),
+            QStringLiteral("4,3,2,1"));
         QVERIFY(!c->InTransaction());
     }
 
@@ -542,7 +573,8 @@ private slots:
         c->ExecSQL(QStringLiteral("DELETE FROM TPRS_PRESENTAZ"));
         TfrBrSimpleTabEdit frame;
         frame.SetCaption(QStringLiteral("Presentazione candidato"));
-        frame.SetCommandText(QStringLiteral("SELECT IPRSID, SPRSDESC, ILOCKED FROM TPRS_PRESENTAZ"));
+        frame.SetCommandText(
+            QStringLiteral("SELECT IPRSID, SPRSDESC, ILOCKED FROM TPRS_PRESENTAZ"));
         frame.Props().Add(QStringLiteral("sPrsDesc"), QStringLiteral("Descrizione"), sttText, 30);
         frame.Execute();
         frame.resize(520, 360);
@@ -555,7 +587,12 @@ private slots:
             QTest::keyClicks(frame.Editor(0), text);
             QVERIFY(frame.xacPost->Execute());
         }
-        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM TPRS_PRESENTAZ WHERE SPRSDESC IN ('Interno', 'Esterno')")).toInt(), 2);
+        QCOMPARE(
+            value(
+                QStringLiteral(
+                    "SELECT COUNT(*) FROM TPRS_PRESENTAZ WHERE SPRSDESC IN ('Interno', 'Esterno')"))
+                .toInt(),
+            2);
         QVERIFY(value(QStringLiteral("SELECT MIN(IPRSID) FROM TPRS_PRESENTAZ")).toInt() > 0);
         frame.ShowGrid();
         EmsTest::Picture(&frame, QStringLiteral("simple-table-editor"));

@@ -28,7 +28,8 @@ class tst_BrKeyboard : public QObject
         c->ExecSQL(QStringLiteral("DELETE FROM TUK_TEST"));
         for (int i = 1; i <= n; ++i)
             c->ExecSQL(QStringLiteral("INSERT INTO TUK_TEST (IUKID, SUKDESC) VALUES (:ID, :D)"),
-                       {{QStringLiteral("ID"), i}, {QStringLiteral("D"), QStringLiteral("RIGA %1").arg(i)}});
+                       {{QStringLiteral("ID"), i},
+                        {QStringLiteral("D"), QStringLiteral("RIGA %1").arg(i)}});
     }
 
     struct Fixture
@@ -47,7 +48,8 @@ class tst_BrKeyboard : public QObject
         f.qc->SetCommandText(QStringLiteral("SELECT IUKID, SUKDESC FROM TUK_TEST ORDER BY IUKID"));
         f.qc->AutoBuildSQL = true;
         f.frame->xdsMain->SetDataSet(f.qc);
-        f.frame->grFrame->Columns().Add(QStringLiteral("SUKDESC"), QStringLiteral("Descrizione"), 200);
+        f.frame->grFrame->Columns().Add(QStringLiteral("SUKDESC"), QStringLiteral("Descrizione"),
+                                        200);
         f.frame->grFrame->ColumnsChanged();
         f.edDesc = new TBrDBEdit(f.frame->tsDetail);
         f.frame->AddDetailRow(QStringLiteral("Descrizione"), f.edDesc);
@@ -138,7 +140,8 @@ private slots:
         BrSetModalHook({});
         QVERIFY(closed);
         QCOMPARE(r, int(mrOk));
-        QCOMPARE(c->SelectValue(QStringLiteral("SELECT SUKDESC FROM TUK_TEST WHERE IUKID = 1")).toString(),
+        QCOMPARE(c->SelectValue(QStringLiteral("SELECT SUKDESC FROM TUK_TEST WHERE IUKID = 1"))
+                     .toString(),
                  QStringLiteral("CON INVIO"));
         QVERIFY(dlg->Messages.isEmpty());
     }
@@ -180,7 +183,8 @@ private slots:
         QCOMPARE(visible, (QList<bool>{true, true, false}));
         QCOMPARE(r, int(mrCancel));
         QCOMPARE(dlg->Texts(), QStringList{QStringLiteral("Descrizione troppo corta")});
-        QCOMPARE(c->SelectValue(QStringLiteral("SELECT SUKDESC FROM TUK_TEST WHERE IUKID = 1")).toString(),
+        QCOMPARE(c->SelectValue(QStringLiteral("SELECT SUKDESC FROM TUK_TEST WHERE IUKID = 1"))
+                     .toString(),
                  QStringLiteral("RIGA 1"));
     }
 
@@ -191,7 +195,8 @@ private slots:
         fill(12);
         TfmBrSearch form;
         form.SetConnection(c.get());
-        form.SetSQL(QStringLiteral("SELECT IUKID, SUKDESC FROM TUK_TEST WHERE ##WHERE## ORDER BY IUKID"));
+        form.SetSQL(
+            QStringLiteral("SELECT IUKID, SUKDESC FROM TUK_TEST WHERE ##WHERE## ORDER BY IUKID"));
         form.FindField(QStringLiteral("SUKDESC"))->Visible = true;
         form.FindField(QStringLiteral("SUKDESC"))->Indexed = true;
         form.Search();
@@ -222,7 +227,8 @@ private slots:
         lay->addWidget(frame);
         auto *qc = new TBrQueryCollection(frame);
         qc->SetConnection(c.get());
-        qc->SetCommandText(QStringLiteral("SELECT IUKID, SUKDESC, IUKREF FROM TUK_TEST ORDER BY IUKID"));
+        qc->SetCommandText(
+            QStringLiteral("SELECT IUKID, SUKDESC, IUKREF FROM TUK_TEST ORDER BY IUKID"));
         qc->AutoBuildSQL = true;
         frame->xdsMain->SetDataSet(qc);
         auto *edId = new TBrDBIntEdit(frame->tsDetail);

@@ -42,7 +42,8 @@ class tst_BrLookupEdit : public QObject
         f.frame = std::make_unique<TfrBrDBRWGrid>();
         f.qc = new TBrQueryCollection(f.frame.get());
         f.qc->SetConnection(c.get());
-        f.qc->SetCommandText(QStringLiteral("SELECT IUICANID, SUINOME, IUIMATID FROM TUI_CAND ORDER BY IUICANID"));
+        f.qc->SetCommandText(
+            QStringLiteral("SELECT IUICANID, SUINOME, IUIMATID FROM TUI_CAND ORDER BY IUICANID"));
         f.qc->AutoBuildSQL = true;
         f.frame->xdsMain->SetDataSet(f.qc);
         f.el = new TBrDBLookupEdit(f.frame->tsDetail);
@@ -59,7 +60,8 @@ class tst_BrLookupEdit : public QObject
 
     QVariant matOf(int canId)
     {
-        return c->SelectValue(QStringLiteral("SELECT IUIMATID FROM TUI_CAND WHERE IUICANID = %1").arg(canId));
+        return c->SelectValue(
+            QStringLiteral("SELECT IUIMATID FROM TUI_CAND WHERE IUICANID = %1").arg(canId));
     }
 
 private slots:
@@ -70,12 +72,16 @@ private slots:
                                   "SUIMATDESC VARCHAR(60), SUICOD VARCHAR(10), ILOCKED SMALLINT)"));
         c->ExecSQL(QStringLiteral("CREATE TABLE TUI_CAND (IUICANID INTEGER NOT NULL PRIMARY KEY, "
                                   "SUINOME VARCHAR(60), IUIMATID INTEGER)"));
-        const QStringList mats = {QStringLiteral("Matematica"), QStringLiteral("Lingua inglese"),
-                                  QStringLiteral("Storia dell'arte"), QStringLiteral("Sconto 100% garantito"),
-                                  QStringLiteral("Sconto 1000 garantito"), QStringLiteral("Fisica")};
+        const QStringList mats = {QStringLiteral("Matematica"),
+                                  QStringLiteral("Lingua inglese"),
+                                  QStringLiteral("Storia dell'arte"),
+                                  QStringLiteral("Sconto 100% garantito"),
+                                  QStringLiteral("Sconto 1000 garantito"),
+                                  QStringLiteral("Fisica")};
         for (int i = 0; i < mats.size(); ++i)
             c->ExecSQL(QStringLiteral("INSERT INTO TUI_MAT VALUES (:ID, :D, :C, 0)"),
-                       {{QStringLiteral("ID"), i + 1}, {QStringLiteral("D"), mats.at(i)},
+                       {{QStringLiteral("ID"), i + 1},
+                        {QStringLiteral("D"), mats.at(i)},
                         {QStringLiteral("C"), QStringLiteral("C%1").arg(i + 1)}});
         c->ExecSQL(QStringLiteral("INSERT INTO TUI_CAND VALUES (1, 'ROSSI MARIO', 6)"));
         c->ExecSQL(QStringLiteral("INSERT INTO TUI_CAND VALUES (2, 'BIANCHI ANNA', NULL)"));
@@ -92,17 +98,18 @@ private slots:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QStringList>("expressions");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("qualified") << "SELECT ine.IINEID, ine.SINEDESC FROM TINE_INTEST ine WHERE ##WHERE##"
-                                   << QStringList{"ine.IINEID", "ine.SINEDESC"}
-                                   << QStringList{"IINEID", "SINEDESC"};
+        QTest::newRow("qualified")
+            << "SELECT ine.IINEID, ine.SINEDESC FROM TINE_INTEST ine WHERE ##WHERE##"
+            << QStringList{"ine.IINEID", "ine.SINEDESC"} << QStringList{"IINEID", "SINEDESC"};
         QTest::newRow("alias") << "SELECT A.X || ' ' || A.Y AS sNome, COALESCE(A.Z, 0) zz, "
                                   "CASE WHEN A.K = 1 THEN 'a' ELSE 'b' END FROM T A"
                                << QStringList{"A.X || ' ' || A.Y", "COALESCE(A.Z, 0)",
                                               "CASE WHEN A.K = 1 THEN 'a' ELSE 'b' END"}
-                               << QStringList{"sNome", "zz", "CASE WHEN A.K = 1 THEN 'a' ELSE 'b' END"};
-        QTest::newRow("first distinct") << "select first 10 distinct t.a, (select max(b) from u) mb from t"
-                                        << QStringList{"t.a", "(select max(b) from u)"}
-                                        << QStringList{"a", "mb"};
+                               << QStringList{"sNome", "zz",
+                                              "CASE WHEN A.K = 1 THEN 'a' ELSE 'b' END"};
+        QTest::newRow("first distinct")
+            << "select first 10 distinct t.a, (select max(b) from u) mb from t"
+            << QStringList{"t.a", "(select max(b) from u)"} << QStringList{"a", "mb"};
     }
 
     void selectColumns()
@@ -128,9 +135,12 @@ private slots:
         QTest::newRow("case") << "MATE" << QStringList{"Matematica"};
         QTest::newRow("spaces around") << "  mate " << QStringList{"Matematica"};
         QTest::newRow("injection") << "' OR 1=1 --" << QStringList{};
-        QTest::newRow("empty") << "" << QStringList{"Fisica", "Lingua inglese", "Matematica",
-                                                   "Sconto 100% garantito", "Sconto 1000 garantito",
-                                                   "Storia dell'arte"};
+        QTest::newRow("empty") << "" << QStringList{"Fisica",
+                                                    "Lingua inglese",
+                                                    "Matematica",
+                                                    "Sconto 100% garantito",
+                                                    "Sconto 1000 garantito",
+                                                    "Storia dell'arte"};
     }
 
     void typedTextIsABoundValue()
@@ -155,9 +165,9 @@ private slots:
             QVERIFY(sql.contains(QStringLiteral("WHERE 1=1 ORDER")));
         } else {
             QVERIFY(!sql.contains(typed.trimmed()));
-            QVERIFY(sql.contains(QStringLiteral(
-                "(M.SUIMATDESC CONTAINING CAST(:BRSEARCHTEXT AS VARCHAR(250))) OR "
-                "(M.SUICOD CONTAINING CAST(:BRSEARCHTEXT AS VARCHAR(250)))")));
+            QVERIFY(sql.contains(
+                QStringLiteral("(M.SUIMATDESC CONTAINING CAST(:BRSEARCHTEXT AS VARCHAR(250))) OR "
+                               "(M.SUICOD CONTAINING CAST(:BRSEARCHTEXT AS VARCHAR(250)))")));
             QCOMPARE(form.DataSet()->ParamByName(QStringLiteral("BRSEARCHTEXT"))->AsString(),
                      typed.trimmed());
         }
@@ -171,7 +181,10 @@ private slots:
         QCOMPARE(f.el->KeyValue(), -1);
         int changes = 0;
         QObject *sender = nullptr;
-        f.el->OnChangeFKValue = [&](QObject *s) { ++changes; sender = s; };
+        f.el->OnChangeFKValue = [&](QObject *s) {
+            ++changes;
+            sender = s;
+        };
         QTest::keyClicks(f.el->edText, QStringLiteral("lingua"));
         QTest::keyClick(f.el->edText, Qt::Key_Return);
         QCOMPARE(f.el->KeyValue(), 2);
@@ -179,7 +192,8 @@ private slots:
         QCOMPARE(changes, 1);
         QCOMPARE(sender, f.el);
         QCOMPARE(f.qc->State(), dsEdit);
-        QCOMPARE(f.el->LookupDataSet()->FieldByName(QStringLiteral("SUICOD"))->AsString(), QStringLiteral("C2"));
+        QCOMPARE(f.el->LookupDataSet()->FieldByName(QStringLiteral("SUICOD"))->AsString(),
+                 QStringLiteral("C2"));
         QVERIFY(f.frame->xacPost->Execute());
         QCOMPARE(matOf(2).toInt(), 2);
 
@@ -244,7 +258,8 @@ private slots:
         std::unique_ptr<TfmBrSearch> form(f.el->CreateSearchForm());
         form->Search();
         QCOMPARE(form->grSearch->model()->columnCount(), 1);
-        QCOMPARE(form->grSearch->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Materia"));
+        QCOMPARE(form->grSearch->model()->headerData(0, Qt::Horizontal).toString(),
+                 QStringLiteral("Materia"));
         QCOMPARE(form->grSearch->columnWidth(0), 300);
         QVERIFY_THROWS_EXCEPTION(EBrError, form->GetFields(9));
     }

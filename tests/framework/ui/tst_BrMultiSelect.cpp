@@ -46,7 +46,8 @@ private slots:
     {
         // A class examined by two commissions: two rows, one key.
         auto ds = commissions();
-        ds->AppendRecord({102, QStringLiteral("RM9"), QStringLiteral("Istituto tecnico C (seconda)")});
+        ds->AppendRecord(
+            {102, QStringLiteral("RM9"), QStringLiteral("Istituto tecnico C (seconda)")});
         TBrfrDBDataSet fdd;
         fdd.SetDataSet(ds.get());
         fdd.ShowSelectForm = true;
@@ -75,11 +76,15 @@ private slots:
         fdd.OnBeforeSelectForm = [&](TBrfrDBDataSet *sender, TfmBrMultiSelect *form) {
             QCOMPARE(sender, &fdd);
             ++before;
-            form->grSelect->Columns().Add(QStringLiteral("SCMMNUMERO"), QStringLiteral("Numero"), 80);
-            form->grSelect->Columns().Add(QStringLiteral("SCMMDENOM"), QStringLiteral("Denominazione"), 300);
+            form->grSelect->Columns().Add(QStringLiteral("SCMMNUMERO"), QStringLiteral("Numero"),
+                                          80);
+            form->grSelect->Columns().Add(QStringLiteral("SCMMDENOM"),
+                                          QStringLiteral("Denominazione"), 300);
             form->grSelect->ColsIndex().Clear();
-            form->grSelect->ColsIndex().Add(QStringLiteral("SCMMNUMERO"), QStringLiteral("SCMMNUMERO"), true);
-            form->grSelect->ColsIndex().Add(QStringLiteral("SCMMDENOM"), QStringLiteral("SCMMDENOM"), true);
+            form->grSelect->ColsIndex().Add(QStringLiteral("SCMMNUMERO"),
+                                            QStringLiteral("SCMMNUMERO"), true);
+            form->grSelect->ColsIndex().Add(QStringLiteral("SCMMDENOM"),
+                                            QStringLiteral("SCMMDENOM"), true);
         };
         BrSetModalHook([&](QDialog *d) {
             auto *f = qobject_cast<TfmBrMultiSelect *>(d);
@@ -137,7 +142,8 @@ private slots:
         f.SetTargetTitle(QStringLiteral("Classi selezionate"));
         f.SetColumns({QStringLiteral("Classe")});
         for (int i = 1; i <= 5; ++i)
-            f.AddItem(false, {QStringLiteral("5%1 Liceo scientifico").arg(QChar('A' + i - 1))}, 10 + i);
+            f.AddItem(false, {QStringLiteral("5%1 Liceo scientifico").arg(QChar('A' + i - 1))},
+                      10 + i);
         f.resize(560, 300);
         f.show();
         QCOMPARE(f.GetLeftListCount(), 5);

@@ -29,9 +29,12 @@ class tst_BrParamDialog : public QObject
         m->SetConnection(c.get());
         m->AddParam(BrParamKey::SchoolYear, QStringLiteral("Anno scolastico"), bptSchoolYear);
         m->AddParam(BrParamKey::Seat, QStringLiteral("Sede di lavoro"), bptList);
-        m->AddParam(QStringLiteral("EMSP_ReportDate"), QStringLiteral("Data delle stampe"), bptDate, QStringLiteral("EMS"));
-        m->AddParam(QStringLiteral("EMSP_DefaultTerremoto"), QStringLiteral("Colloquio su 75"), bptBoolean, QStringLiteral("EMS"));
-        m->AddParam(QStringLiteral("EMSP_Intestazione"), QStringLiteral("Intestazione"), bptString, QStringLiteral("EMS"));
+        m->AddParam(QStringLiteral("EMSP_ReportDate"), QStringLiteral("Data delle stampe"), bptDate,
+                    QStringLiteral("EMS"));
+        m->AddParam(QStringLiteral("EMSP_DefaultTerremoto"), QStringLiteral("Colloquio su 75"),
+                    bptBoolean, QStringLiteral("EMS"));
+        m->AddParam(QStringLiteral("EMSP_Intestazione"), QStringLiteral("Intestazione"), bptString,
+                    QStringLiteral("EMS"));
         connect(m.get(), &TBrParamManager::FillListParam, this,
                 [](QObject *editor, TBrParamItem *p, bool &def) {
                     if (p->Key != BrParamKey::Seat)
@@ -50,10 +53,13 @@ private slots:
         c = EmsTest::Connect(EmsTest::FreshDatabase());
         c->ExecSQL(QStringLiteral("DELETE FROM TANS_ANNISCOLAST"));
         for (int y : {2007, 2008, 2009})
-            c->ExecSQL(QStringLiteral("INSERT INTO TANS_ANNISCOLAST (IANSID, IANSVALORE, DANSBRENAINIZIO, "
-                                      "DANSBRENAFINE) VALUES (:I, :V, :D1, :D2)"),
-                       {{QStringLiteral("I"), y - 1959}, {QStringLiteral("V"), y},
-                        {QStringLiteral("D1"), QDate(y, 9, 1)}, {QStringLiteral("D2"), QDate(y + 1, 8, 31)}});
+            c->ExecSQL(
+                QStringLiteral("INSERT INTO TANS_ANNISCOLAST (IANSID, IANSVALORE, DANSBRENAINIZIO, "
+                               "DANSBRENAFINE) VALUES (:I, :V, :D1, :D2)"),
+                {{QStringLiteral("I"), y - 1959},
+                 {QStringLiteral("V"), y},
+                 {QStringLiteral("D1"), QDate(y, 9, 1)},
+                 {QStringLiteral("D2"), QDate(y + 1, 8, 31)}});
         BrInstallParamDialog();
     }
 
@@ -99,9 +105,12 @@ private slots:
                 years << cbYear->itemText(i);
             cbYear->setCurrentIndex(1);
             qobject_cast<QComboBox *>(pd->Editor(BrParamKey::Seat))->setCurrentIndex(1);
-            qobject_cast<QDateEdit *>(pd->Editor(QStringLiteral("EMSP_ReportDate")))->setDate(QDate(2009, 6, 30));
-            qobject_cast<QCheckBox *>(pd->Editor(QStringLiteral("EMSP_DefaultTerremoto")))->setChecked(true);
-            QTest::keyClicks(pd->Editor(QStringLiteral("EMSP_Intestazione")), QStringLiteral("Liceo statale"));
+            qobject_cast<QDateEdit *>(pd->Editor(QStringLiteral("EMSP_ReportDate")))
+                ->setDate(QDate(2009, 6, 30));
+            qobject_cast<QCheckBox *>(pd->Editor(QStringLiteral("EMSP_DefaultTerremoto")))
+                ->setChecked(true);
+            QTest::keyClicks(pd->Editor(QStringLiteral("EMSP_Intestazione")),
+                             QStringLiteral("Liceo statale"));
             EmsTest::Picture(pd, QStringLiteral("parameter-dialog"));
             QTest::mouseClick(pd->buOk, Qt::LeftButton);
             return pd->result();
@@ -110,10 +119,13 @@ private slots:
         QCOMPARE(years, (QStringList{"2007/2008", "2008/2009", "2009/2010"}));
         QCOMPARE(m->StoredValue(BrParamKey::SchoolYear).toString(), QStringLiteral("2008"));
         QCOMPARE(m->StoredValue(BrParamKey::Seat).toString(), QStringLiteral("2"));
-        QCOMPARE(m->StoredValue(QStringLiteral("EMSP_ReportDate")).toString(), QStringLiteral("2009-06-30"));
-        QCOMPARE(m->StoredValue(QStringLiteral("EMSP_DefaultTerremoto")).toString(), QStringLiteral("1"));
+        QCOMPARE(m->StoredValue(QStringLiteral("EMSP_ReportDate")).toString(),
+                 QStringLiteral("2009-06-30"));
+        QCOMPARE(m->StoredValue(QStringLiteral("EMSP_DefaultTerremoto")).toString(),
+                 QStringLiteral("1"));
         QCOMPARE(written, QStringLiteral("Liceo statale"));
-        QCOMPARE(m->StoredValue(QStringLiteral("EMSP_Intestazione")).toString(), QStringLiteral("LICEO STATALE"));
+        QCOMPARE(m->StoredValue(QStringLiteral("EMSP_Intestazione")).toString(),
+                 QStringLiteral("LICEO STATALE"));
 
         // Shown again: the stored values are read into the editors; Cancel stores nothing.
         auto again = manager();
@@ -130,8 +142,10 @@ private slots:
                 });
         BrSetModalHook([&](QDialog *d) {
             auto *pd = qobject_cast<TfmBrParamDialog *>(d);
-            shownYear = qobject_cast<QComboBox *>(pd->Editor(BrParamKey::SchoolYear))->currentText();
-            if (qobject_cast<QLineEdit *>(pd->Editor(QStringLiteral("EMSP_Intestazione")))->text() != QLatin1String("dal gestore"))
+            shownYear =
+                qobject_cast<QComboBox *>(pd->Editor(BrParamKey::SchoolYear))->currentText();
+            if (qobject_cast<QLineEdit *>(pd->Editor(QStringLiteral("EMSP_Intestazione")))
+                    ->text() != QLatin1String("dal gestore"))
                 return -1;
             qobject_cast<QComboBox *>(pd->Editor(BrParamKey::SchoolYear))->setCurrentIndex(2);
             QTest::mouseClick(pd->buCancel, Qt::LeftButton);
