@@ -138,10 +138,7 @@ void TfmEmsCloneCurricoli::FillCurricoli()
 
 int TfmEmsCloneCurricoli::CheckedCount() const
 {
-    int n = 0;
-    for (int i = 0; i < clSelectCurricoli->count(); ++i)
-        n += clSelectCurricoli->item(i)->checkState() == Qt::Checked ? 1 : 0;
-    return n;
+    return BrCheckedCount(clSelectCurricoli);
 }
 
 void TfmEmsCloneCurricoli::CheckButtons()
@@ -153,14 +150,7 @@ void TfmEmsCloneCurricoli::CheckButtons()
 
 void TfmEmsCloneCurricoli::setAllChecks(int mode)
 {
-    {
-        const QSignalBlocker block(clSelectCurricoli);
-        for (int i = 0; i < clSelectCurricoli->count(); ++i) {
-            QListWidgetItem *item = clSelectCurricoli->item(i);
-            const bool on = mode == 1 || (mode == 2 && item->checkState() != Qt::Checked);
-            item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-        }
-    }
+    BrSetAllChecks(clSelectCurricoli, mode);
     CheckButtons();
 }
 

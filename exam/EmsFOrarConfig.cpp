@@ -266,10 +266,7 @@ void TfmEmsOrarConfig::SetDefaultValues()
 
 int TfmEmsOrarConfig::CheckedCount() const
 {
-    int n = 0;
-    for (int i = 0; i < clSelectCmm->count(); ++i)
-        n += clSelectCmm->item(i)->checkState() == Qt::Checked ? 1 : 0;
-    return n;
+    return BrCheckedCount(clSelectCmm);
 }
 
 void TfmEmsOrarConfig::CheckButtons()
@@ -281,14 +278,7 @@ void TfmEmsOrarConfig::CheckButtons()
 
 void TfmEmsOrarConfig::setAllChecks(int mode)
 {
-    {
-        const QSignalBlocker block(clSelectCmm);
-        for (int i = 0; i < clSelectCmm->count(); ++i) {
-            QListWidgetItem *item = clSelectCmm->item(i);
-            const bool on = mode == 1 || (mode == 2 && item->checkState() != Qt::Checked);
-            item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-        }
-    }
+    BrSetAllChecks(clSelectCmm, mode);
     CheckButtons();
 }
 

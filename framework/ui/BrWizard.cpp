@@ -5,6 +5,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -114,4 +116,22 @@ void TfmBrWizard::showEvent(QShowEvent *event)
 {
     TfmBrOkCancDlg::showEvent(event);
     CheckButtons();
+}
+
+int BrCheckedCount(const QListWidget *list)
+{
+    int n = 0;
+    for (int i = 0; i < list->count(); ++i)
+        n += list->item(i)->checkState() == Qt::Checked ? 1 : 0;
+    return n;
+}
+
+void BrSetAllChecks(QListWidget *list, int mode)
+{
+    const QSignalBlocker block(list);
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem *item = list->item(i);
+        const bool on = mode == 1 || (mode == 2 && item->checkState() != Qt::Checked);
+        item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    }
 }

@@ -38,3 +38,10 @@ protected:
 private:
     int nextShown(int from, int step) const;
 };
+
+class QListWidget;
+// The ticked items of a check list.
+int BrCheckedCount(const QListWidget *list);
+// Ticks every item of a check list (mode 1), none (0), or turns every tick over (2), without a
+// signal for each item.
+void BrSetAllChecks(QListWidget *list, int mode);
