@@ -95,12 +95,7 @@ TfmEmsOrarConfig::TfmEmsOrarConfig(QWidget *parent) : TfmBrWizard(parent)
     xoaSelect->setObjectName(QStringLiteral("xoaSelect"));
     xoaSelect->setIconSize(QSize(16, 16));
     auto button = [this](const char *name, const QString &hint) {
-        auto *b = new QToolButton(xoaSelect);
-        b->setObjectName(QLatin1String(name));
-        b->setToolTip(hint);
-        b->setAutoRaise(true);
-        xoaSelect->addWidget(b);
-        return b;
+        return BrAddToolButton(xoaSelect, name, hint);
     };
     obSelectAll = button("obSelectAll", QStringLiteral("Seleziona tutte le commissioni"));
     obDeSelectAll = button("obDeSelectAll", QStringLiteral("Deseleziona tutte le commissioni"));

@@ -9,6 +9,8 @@
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 TfmBrWizard::TfmBrWizard(QWidget *parent) : TfmBrOkCancDlg(parent)
@@ -134,4 +136,14 @@ void BrSetAllChecks(QListWidget *list, int mode)
         const bool on = mode == 1 || (mode == 2 && item->checkState() != Qt::Checked);
         item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
     }
+}
+
+QToolButton *BrAddToolButton(QToolBar *bar, const char *name, const QString &hint)
+{
+    auto *b = new QToolButton(bar);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(hint);
+    b->setAutoRaise(true);
+    bar->addWidget(b);
+    return b;
 }

@@ -40,6 +40,11 @@ private:
 };
 
 class QListWidget;
+class QToolBar;
+class QToolButton;
+// A flat button of a check list's tool bar (select all, none, invert), named and with its hint;
+// the caller gives it its icon and its click.
+QToolButton *BrAddToolButton(QToolBar *bar, const char *name, const QString &hint);
 // The ticked items of a check list.
 int BrCheckedCount(const QListWidget *list);
 // Ticks every item of a check list (mode 1), none (0), or turns every tick over (2), without a
