@@ -64,7 +64,7 @@ bool TElencoReportL183::Unattended()
     return screenless && !BrModalHookInstalled();
 }
 
-QString TElencoReportL183::GetWordingText(const QString &title)
+QString TElencoReportL183::GetWordingText(const QString &title, quint64 run)
 {
     bool print = false;
     QString kinds;
@@ -78,6 +78,18 @@ QString TElencoReportL183::GetWordingText(const QString &title)
             kinds = FieldByName(QStringLiteral("TipoStampa"))->AsString();
         }
     }
+    if (!found && run != 0) {
+        if (run != m_run) {
+            m_run = run;
+            m_runAnswers.clear();
+        }
+        const auto it = m_runAnswers.constFind(title);
+        if (it != m_runAnswers.constEnd()) {
+            found = true;
+            print = it->print;
+            kinds = it->kinds;
+        }
+    }
     if (!found) {
         if (Unattended()) {
             kinds = QSettings().value(QStringLiteral("Legge183/Diciture")).toString();
@@ -88,6 +100,8 @@ QString TElencoReportL183::GetWordingText(const QString &title)
             if (dontAsk)
                 AppendRecord({title, print, kinds});
         }
+        if (run != 0)
+            m_runAnswers.insert(title, {print, kinds});
     }
     return print ? WordingsOf(kinds) : QString();
 }

@@ -2,6 +2,7 @@
 
 #include "BrMemDataSet.h"
 
+#include <QHash>
 #include <QString>
 
 // The answers of the legal-wording dialog remembered for the rest of the program's run, one row
@@ -18,8 +19,10 @@ public:
     // when the user asked not to be asked again); the chosen wordings joined by CR LF in the
     // order 1, 2, 3, or the empty text when none is printed. Nobody to ask (a run without a
     // screen and without a scripted answer): the setting "Legge183/Diciture" (the kinds, empty
-    // for none) answers and nothing is remembered.
-    QString GetWordingText(const QString &title);
+    // for none) answers and nothing is remembered. Within one preparation of a report (run, the
+    // report's run serial; 0 outside one) the first answer holds for every later page, so the
+    // dialog comes once a run, not once a page.
+    QString GetWordingText(const QString &title, quint64 run = 0);
 
     // The three wordings by kind ("1", "2", "3").
     static QString WordingText(QChar kind);
@@ -27,6 +30,15 @@ public:
     static QString WordingsOf(const QString &kinds);
     // True when no one can answer a question (no screen and no scripted answers).
     static bool Unattended();
+
+private:
+    struct TAnswer
+    {
+        bool print = false;
+        QString kinds;
+    };
+    quint64 m_run = 0;                   // the run the answers below belong to
+    QHash<QString, TAnswer> m_runAnswers; // by title, for that run only
 };
 
 // The program's one answer list.

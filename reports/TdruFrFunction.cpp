@@ -19,7 +19,8 @@ void TfrTdrFunctionLibrary::DoFunction(int no, const QString &, const QString &,
         return;
     }
     const TfrReport *report = TfrReport::Current();
-    val = EmsElencoReportL183()->GetWordingText(report ? report->Title : QString());
+    val = report ? EmsElencoReportL183()->GetWordingText(report->Title, report->RunSerial())
+                 : EmsElencoReportL183()->GetWordingText(QString());
 }
 
 void RegisterTdrReportLibrary()

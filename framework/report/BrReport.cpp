@@ -57,6 +57,7 @@ QObject *findChildNamed(QObject *module, const QString &name)
 }
 
 TfrReport *g_currentReport = nullptr;
+quint64 g_lastRunSerial = 0;
 
 // The sentinel of the page count while pages are laid out.
 const QString kTotalPages = QStringLiteral("\u0001TOTALPAGES\u0001");
@@ -576,6 +577,7 @@ bool TfrReport::PrepareReport()
     m_selection.clear();
     m_stack.clear();
     m_pageOpen = false;
+    m_runSerial = ++g_lastRunSerial;
 
     TfrReport *previousReport = g_currentReport;
     TfrParser *previousParser = previousReport ? &previousReport->m_parser : nullptr;

@@ -178,6 +178,9 @@ public:
 
     // The report being prepared (nullptr outside a preparation).
     static TfrReport *Current();
+    // A number that tells one preparation from every other of the program's run (0 before the
+    // first): what is asked once a run is kept under it.
+    quint64 RunSerial() const { return m_runSerial; }
 
 private:
     bool selectRows(QObject *component, QVector<int> &rows);
@@ -200,6 +203,7 @@ private:
     double m_y = 0;
     bool m_pageOpen = false;
     bool m_pageEmpty = true;
+    quint64 m_runSerial = 0;
 };
 
 // The headless path: loads a template, prepares it and writes the PDF. False when cancelled.

@@ -3,6 +3,7 @@
 #include "BrApplication.h"
 #include "BrDBGrid.h"
 #include "BrDialogs.h"
+#include "BrMemDataSet.h"
 #include "BrMultiSelect.h"
 #include "BrReport.h"
 #include "BrReportTree.h"
@@ -214,6 +215,36 @@ private slots:
         QVERIFY2(r.PreparedPages().value(0).Text().contains(kW3),
                  qPrintable(r.PreparedPages().value(0).Text()));
         QCOMPARE(captions, QStringList{QStringLiteral("Attestato")});
+    }
+
+    void askedOnceARunOfManyPages()
+    {
+        // Three pages, each with the wording in its footer: one question a run, not one a page;
+        // without "Non chiedere più" the next run asks again.
+        answer(QStringLiteral("2"), false, true);
+        TBrMemDataSet rows;
+        rows.AddFieldDef(QStringLiteral("iNum"), ftInteger);
+        rows.CreateDataSet();
+        for (int i = 1; i <= 3; ++i)
+            rows.AppendRecord({i});
+        TfrReport r;
+        r.AddDataSet(QStringLiteral("cdsRighe"), &rows);
+        r.LoadFromXml(QStringLiteral(
+            "<report title=\"Pagelle\"><pageFooter height=\"20\"><text left=\"0\" top=\"0\" "
+            "width=\"170\" height=\"12\" stretch=\"true\">[DicituraL183_2011_Art15()]</text>"
+            "</pageFooter><master dataset=\"cdsRighe\" height=\"8\" newPage=\"true\">"
+            "<text left=\"0\" top=\"0\" width=\"50\" height=\"6\">[cdsRighe.iNum]</text>"
+            "</master></report>"));
+        QVERIFY(r.PrepareReport());
+        QCOMPARE(r.PageCount(), 3);
+        for (const TfrPreparedPage &p : r.PreparedPages())
+            QVERIFY2(p.Text().contains(kW2), qPrintable(p.Text()));
+        QCOMPARE(asked, 1);
+        QVERIFY(r.PrepareReport());
+        QCOMPARE(asked, 2);
+        // Outside a report each evaluation asks.
+        QCOMPARE(text(QStringLiteral("Pagelle")), kW2);
+        QCOMPARE(asked, 3);
     }
 
     void theCertificateCarriesTheWording()
