@@ -606,6 +606,8 @@ void TdmEmsRpt::RefreshSurveySQL()
 void TdmEmsRpt::PrepareReportDataSets()
 {
     m_runSchoolYear = -1;
+    m_runValues.clear();
+    m_inRun = true;
     if (!m_statementsSet) {
         if (OnAskSchoolYear)
             OnAskSchoolYear();
@@ -633,6 +635,8 @@ void TdmEmsRpt::CloseReportDataSets()
 void TdmEmsRpt::releasePrepared()
 {
     m_runSchoolYear = -1;
+    m_inRun = false;
+    m_runValues.clear();
     for (TEmsRptQuery *q : std::as_const(m_all))
         q->ReleasePrepared();
     for (auto &entry : m_runQueries) {
@@ -833,12 +837,35 @@ QDate reportDate()
 
 QString TdmEmsRpt::GetSchoolField(const QString &field)
 {
-    qquIstituto->Close();
-    qquIstituto->Open();
-    const QString v =
-        qquIstituto->IsEmpty() ? QString() : qquIstituto->FieldByName(field)->AsString();
-    qquIstituto->Close();
-    return v;
+    // The whole row at once, by upper-case field name.
+    const QVariantHash row = RunValue(QStringLiteral("school"), [this] {
+                                 QVariantHash r;
+                                 qquIstituto->Close();
+                                 qquIstituto->Open();
+                                 if (!qquIstituto->IsEmpty())
+                                     for (int i = 0; i < qquIstituto->FieldCount(); ++i) {
+                                         const TBrField *f = qquIstituto->Fields(i);
+                                         r.insert(f->FieldName.toUpper(), f->AsString());
+                                     }
+                                 qquIstituto->Close();
+                                 return QVariant(r);
+                             }).toHash();
+    if (row.isEmpty())
+        return QString();
+    const auto it = row.constFind(field.toUpper());
+    if (it == row.constEnd())
+        throw EBrError(QStringLiteral("%1: campo '%2' non trovato").arg(qquIstituto->Name, field));
+    return it->toString();
+}
+
+QVariant TdmEmsRpt::RunValue(const QString &key, const std::function<QVariant()> &make)
+{
+    if (!m_inRun)
+        return make();
+    auto it = m_runValues.find(key);
+    if (it == m_runValues.end())
+        it = m_runValues.insert(key, make());
+    return *it;
 }
 
 QString TdmEmsRpt::GetPresidentField(const QString &field)

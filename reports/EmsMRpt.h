@@ -71,7 +71,12 @@ public:
     // the first open one (the class list 9057 reads its class's candidates).
     TBrDataSet *CandidateDataSet() const;
 
+    // A field of the school's row (read once a report run).
     QString GetSchoolField(const QString &field);
+    // A value the report run keeps under key once make has computed it, so that what every page
+    // asks again (the school's row, a candidate's credits) is read once; outside a run make
+    // runs at every call. Forgotten when the run ends.
+    QVariant RunValue(const QString &key, const std::function<QVariant()> &make);
     // A statement of the report functions by name, prepared once for the report run and reused
     // at every call (released when the report's datasets close).
     TBrQueryCollection *RunQuery(const QString &name, const QString &sql);
@@ -136,6 +141,8 @@ private:
     QList<TEmsRptQuery *> m_survey;
     std::map<QString, std::unique_ptr<TBrQueryCollection>> m_runQueries;
     int m_runSchoolYear = -1; // the current school year's value, read once a report run
+    bool m_inRun = false;     // between PrepareReportDataSets and CloseReportDataSets
+    QHash<QString, QVariant> m_runValues;
     bool m_statementsSet = false;
     TBrDataSet *m_lastCandidate = nullptr;
 };

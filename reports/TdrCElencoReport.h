@@ -37,7 +37,7 @@ private:
         bool print = false;
         QString kinds;
     };
-    quint64 m_run = 0;                   // the run the answers below belong to
+    quint64 m_run = 0;                    // the run the answers below belong to
     QHash<QString, TAnswer> m_runAnswers; // by title, for that run only
 };
 

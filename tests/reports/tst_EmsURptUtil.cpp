@@ -309,6 +309,60 @@ private slots:
         QCOMPARE(call(function, arg), expected);
     }
 
+    // Inside a report run the functions answer from what the run read once: the same answers,
+    // each candidate its own.
+    void functionsInARun_data() { functions_data(); }
+
+    void functionsInARun()
+    {
+        QFETCH(QString, function);
+        QFETCH(QString, arg);
+        QFETCH(QString, expected);
+        m->PrepareReportDataSets();
+        const auto end = qScopeGuard([this] { m->CloseReportDataSets(); });
+        m->qcdCand->Open();
+        QCOMPARE(call(function, arg), expected);
+        m->qcdCand->Next();
+        QVERIFY(m->qcdCand->FieldByName(QStringLiteral("ICANID"))->AsInteger() != can);
+        (void)call(function, arg);
+        m->qcdCand->First();
+        QCOMPARE(call(function, arg), expected);
+        QCOMPARE(call(function, arg), expected);
+    }
+
+    // What a run kept is forgotten when it ends: the next run reads a change made meanwhile.
+    void nextRunReadsAgain()
+    {
+        const auto restore = qScopeGuard([this] { setCredit(3, 10, 0, 0); });
+        for (int credit : {10, 7}) {
+            setCredit(3, credit, 0, 0);
+            m->PrepareReportDataSets();
+            m->qcdCand->Open();
+            QCOMPARE(call(QStringLiteral("ESTRAI_CREDITO"), QStringLiteral("3")),
+                     QString::number(credit));
+            QCOMPARE(call(QStringLiteral("ESTRAI_CREDITO"), QStringLiteral("4")),
+                     QStringLiteral("11"));
+            m->CloseReportDataSets();
+        }
+        QVariant v;
+        const QString name =
+            c->SelectValue(
+                 QStringLiteral("SELECT SSEDNOMLDESC FROM TSed_Sedi WHERE LDWGSEDMAIN = 1"))
+                .toString();
+        const auto school = qScopeGuard([&] {
+            exec(QStringLiteral("UPDATE TSed_Sedi SET SSEDNOMLDESC = :N WHERE LDWGSEDMAIN = 1"),
+                 {{QStringLiteral("N"), name}});
+        });
+        for (const QString &n : {QStringLiteral("Liceo Uno"), QStringLiteral("Liceo Due")}) {
+            exec(QStringLiteral("UPDATE TSed_Sedi SET SSEDNOMLDESC = :N WHERE LDWGSEDMAIN = 1"),
+                 {{QStringLiteral("N"), n}});
+            m->PrepareReportDataSets();
+            m->ReportGetValue(QStringLiteral("Istituto: nome"), v);
+            QCOMPARE(v.toString(), n);
+            m->CloseReportDataSets();
+        }
+    }
+
     void libraryRegistration()
     {
         QVERIFY(frIsFunctionLibraryRegistered(QStringLiteral("TEmsFunctionLibrary")));
