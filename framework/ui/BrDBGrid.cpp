@@ -522,7 +522,7 @@ void TBrDBGrid::spreadWidths()
         const int w = m_model->ColumnWidth(c);
         base[c] = w > 0 ? w : 120;
         used += base[c];
-        need[c] = std::max(0, sizeHintForColumn(c) - base[c]);
+        need[c] = std::max(0, columnNeed(c) - base[c]);
         wanted += need[c];
     }
     const int spare = viewport()->width() - used;
@@ -536,6 +536,21 @@ void TBrDBGrid::spreadWidths()
         setColumnWidth(c, base[c] + extra);
     }
     m_spreading = false;
+}
+
+int TBrDBGrid::columnNeed(int column) const
+{
+    if (isVisible())
+        return sizeHintForColumn(column); // the rows on screen
+    // Not shown yet: Qt would measure every row of the dataset (thousands in a selection list);
+    // the rows that fit the viewport are the ones it measures once the grid shows.
+    const int fit = viewport()->height() / qMax(1, verticalHeader()->defaultSectionSize()) + 1;
+    const int rows = qMin(m_model->rowCount(), fit);
+    int hint = -1;
+    for (int r = 0; r < rows; ++r)
+        if (!isRowHidden(r))
+            hint = qMax(hint, sizeHintForIndex(m_model->index(r, column)).width());
+    return hint < 0 ? hint : hint + (showGrid() ? 1 : 0);
 }
 
 void TBrDBGrid::resizeEvent(QResizeEvent *event)

@@ -161,6 +161,7 @@ private:
     void followDataSet();
     void applyWidths();
     void spreadWidths();
+    int columnNeed(int column) const;
     bool m_spreading = false;
     bool m_userSized = false;
 

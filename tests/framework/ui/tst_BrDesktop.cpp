@@ -154,6 +154,32 @@ private slots:
         QCOMPARE(grid.columnWidth(1), 120);
     }
 
+    void widthsSpreadBeforeShowAreTheShownOnes()
+    {
+        // A long selection list is measured on the rows that fit, before and after it shows.
+        TBrMemDataSet rows;
+        rows.AddFieldDef(QStringLiteral("sCod"), ftString);
+        rows.AddFieldDef(QStringLiteral("sDesc"), ftString);
+        rows.AddFieldDef(QStringLiteral("iNum"), ftInteger);
+        rows.CreateDataSet();
+        rows.AppendRecord({QStringLiteral("A"),
+                           QStringLiteral("Commissione MILI02001 - Licei classico e scientifico"),
+                           1});
+        for (int i = 0; i < 3000; ++i)
+            rows.AppendRecord({QStringLiteral("B%1").arg(i), QStringLiteral("breve"), i});
+        rows.First();
+        TBrDataSource source;
+        source.SetDataSet(&rows);
+        TBrDBGrid grid;
+        grid.resize(900, 300);
+        grid.SetDataSource(&source);
+        const int before = grid.columnWidth(1);
+        QVERIFY(before > 120);
+        grid.show();
+        QApplication::processEvents();
+        QCOMPARE(grid.columnWidth(1), before);
+    }
+
     void tileKeepsEveryWindowInView()
     {
         TfmBrMDIMain main;
