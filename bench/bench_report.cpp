@@ -1,6 +1,12 @@
-// Printing the candidate certificate (demo report 9050) for at least 600 candidates to PDF,
-// reported as the time per page and against the time the same datasets take to open and
-// scroll without printing (the ratio). Run from the build folder: bench/bench_report.
+// Printing the candidate certificate (report 9050) for 600 candidates of the large generated
+// school in one report run, against opening and scrolling the datasets the certificate reads for
+// the same 600 candidates without the report (the ratio). The report run (every evaluation, every
+// dataset and function query, the layout of the pages, the selection dialog) and the writing of
+// the PDF are timed apart. Prints the figures of both and the floor: the same open-and-scroll
+// once every index's statistics are computed again.
+//
+//     bench_report [FILE]   (FILE: a database made by "emsdb create FILE --large"; it is copied,
+//                            never changed; without it one is made with the emsdb of this build)
 #include "BrApplication.h"
 #include "BrDBGrid.h"
 #include "BrDialogs.h"
@@ -9,51 +15,62 @@
 #include "BrReport.h"
 #include "BrReportTree.h"
 #include "BrSQLConnection.h"
+#include "BrSqlParams.h"
 #include "EmsMRpt.h"
 #include "EmsTestSupport.h"
 #include "EmsURptUtil.h"
-#include "BrSqlParams.h"
 #include "EmsUUtil.h"
+#include "tdrFLegge183.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
+#include <QFile>
+#include <QPushButton>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
 namespace {
 
-const int kPages = 600;
+const int kCandidates = 600;
+const int kRounds = 3;
 
-void setYearAndSeat(TdmEmsRpt &m, int year, int seat)
-{
-    xgvmGlobalVar().SetValues(EmsKey::AnsId, year);
-    xgvmGlobalVar().SetValues(EmsKey::DwgId, seat);
-    m.RefreshReportSQL();
-}
-
-// The datasets the certificate reads, opened and scrolled as the report does, without the
-// report: returns the candidates scrolled.
+// The datasets the certificate reads, opened and scrolled as the report does for the first
+// kCandidates candidates, without the report: returns the candidates scrolled.
 int scrollOnly(TdmEmsRpt &m)
 {
     int rows = 0;
     m.PrepareReportDataSets();
-    for (TEmsRptQuery *d : {m.qquANA, m.qquSRPC, m.qquCmmCan, m.qquCvt, m.qquTotCredito})
+    const QList<TEmsRptQuery *> details = {m.qquANA, m.qquSRPC, m.qquCmmCan, m.qquCvt,
+                                           m.qquAnaFoto};
+    for (TEmsRptQuery *d : details)
         d->Open();
     m.qcdCand->Open();
-    while (!m.qcdCand->Eof()) {
+    while (!m.qcdCand->Eof() && rows < kCandidates) {
         ++rows;
-        for (TEmsRptQuery *d : {m.qquANA, m.qquSRPC, m.qquCmmCan, m.qquCvt, m.qquTotCredito}) {
+        for (TEmsRptQuery *d : details) {
             d->First();
             while (!d->Eof())
                 d->Next();
         }
-        m.GetPresidentField(QStringLiteral("sCognomeNome"));
         m.qcdCand->Next();
     }
     m.CloseReportDataSets();
     return rows;
+}
+
+QString makeLargeSchool(const QString &file)
+{
+    const QString emsdb = QDir(QCoreApplication::applicationDirPath())
+                              .filePath(QStringLiteral("../core/schema/emsdb"));
+    std::printf("Creating the large school with %s ...\n", qPrintable(emsdb));
+    if (QProcess::execute(emsdb, {QStringLiteral("create"), file, QStringLiteral("--large"),
+                                  QStringLiteral("--fast")}) != 0)
+        return QString();
+    return file;
 }
 
 } // namespace
@@ -63,57 +80,66 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (!qEnvironmentVariableIsSet("EMS_DEMO_TEMPLATE_DB"))
-        qputenv("EMS_DEMO_TEMPLATE_DB", QFileInfo(QCoreApplication::applicationDirPath() +
-                                                  QStringLiteral("/../template/demo.fdb"))
-                                            .absoluteFilePath()
-                                            .toLocal8Bit());
     TBrScriptedDialogs::Install();
-    auto c = EmsTest::Connect(EmsTest::FreshDatabase(true));
+    QTemporaryDir tmp;
+    const QString file = tmp.filePath(QStringLiteral("large.fdb"));
+    if (argc > 1) {
+        if (!QFile::copy(QString::fromLocal8Bit(argv[1]), file)) {
+            std::fprintf(stderr, "cannot copy %s\n", argv[1]);
+            return 1;
+        }
+    } else if (makeLargeSchool(file).isEmpty()) {
+        std::fprintf(stderr, "emsdb failed\n");
+        return 1;
+    }
+    auto c = EmsTest::Connect(file);
+    xgvmGlobalVar().SetValues(EmsKey::AnsId, 57);
+    xgvmGlobalVar().SetValues(EmsKey::DwgId, 1);
     RegisterEmsReportLibraries();
     TdmEmsRpt m;
     TBrReportRunner runner(QStringLiteral("EMS"));
     m.BindReportRunner(&runner);
+    m.RefreshReportSQL();
+    // The office's answers: the first 600 candidates of the list, the first legal wording.
     BrSetModalHook([](QDialog *d) {
-        if (auto *f = qobject_cast<TfmBrMultiSelect *>(d))
-            f->grSelect->Model()->SetAllChecked(true);
+        if (auto *f = qobject_cast<TfmBrMultiSelect *>(d)) {
+            for (int i = 0; i < kCandidates && i < f->grSelect->Model()->rowCount(); ++i)
+                f->grSelect->Model()->SetChecked(i, true);
+            return int(mrOk);
+        }
+        if (auto *w = qobject_cast<TfmTdrLegge183 *>(d)) {
+            w->chkcertnprod->setChecked(true);
+            w->buOk->click();
+            return w->ModalResult();
+        }
         return int(mrOk);
     });
-    const QString pdf = QDir(EmsTest::TempDir()).filePath(QStringLiteral("bench_report.pdf"));
+    const QString pdf = QDir(tmp.path()).filePath(QStringLiteral("bench_report.pdf"));
 
-    // Every school year and seat of the demo exam, as many times as needed for the pages.
-    const QList<QPair<int, int>> runs = {{57, 1}, {56, 1}, {55, 1}, {57, 2}, {56, 2}, {55, 2}};
     int pages = 0, rows = 0;
-    qint64 printNs = 0, scrollNs = 0, prepareNs = 0;
-    for (int i = 0; pages < kPages; ++i) {
-        const auto run = runs.at(i % runs.size());
-        setYearAndSeat(m, run.first, run.second);
+    double runMs = 0, pdfMs = 0, scrollMs = 0;
+    for (int round = 0; round <= kRounds; ++round) {
         QElapsedTimer t;
         t.start();
-        const int n = scrollOnly(m);
-        scrollNs += t.nsecsElapsed();
-        rows += n;
-        if (n == 0)
-            continue;
+        rows = scrollOnly(m);
+        const double scroll = t.nsecsElapsed() / 1e6;
         t.restart();
         auto r = runner.CreateReport(9050);
         if (!r->PrepareReport()) {
             std::fprintf(stderr, "report cancelled\n");
             return 1;
         }
-        prepareNs += t.nsecsElapsed();
+        const double run = t.nsecsElapsed() / 1e6;
+        t.restart();
         r->ExportToPdf(pdf);
-        printNs += t.nsecsElapsed();
-        pages += r->PageCount();
+        const double written = t.nsecsElapsed() / 1e6;
+        pages = r->PageCount();
+        if (round == 0)
+            continue; // the warm-up round
+        scrollMs += scroll / kRounds;
+        runMs += run / kRounds;
+        pdfMs += written / kRounds;
     }
-    const double printMs = printNs / 1e6, scrollMs = scrollNs / 1e6;
-    std::printf("certificate 9050: %d pages (%d candidates scrolled)\n", pages, rows);
-    std::printf("  print to PDF:        %9.1f ms  (%.2f ms per page)\n", printMs, printMs / pages);
-    std::printf("    of which prepare:  %9.1f ms  (evaluation and data), painting %.1f ms\n",
-                prepareNs / 1e6, (printNs - prepareNs) / 1e6);
-    std::printf("  open and scroll only:%9.1f ms  (%.2f ms per candidate)\n", scrollMs,
-                scrollMs / rows);
-    std::printf("  ratio print / scroll: %.2f\n", printMs / scrollMs);
     const QString totCredito =
         BrParseSql(ExpandSqlMacros(TdmEmsRpt::Statement(QStringLiteral("qquTotCredito"))))
             .Positional;
@@ -121,19 +147,27 @@ int main(int argc, char **argv)
     // The open-and-scroll baseline again once every index's statistics are computed now: the
     // floor the ratio stands on.
     c->RecomputeIndexStatistics();
-    qint64 floorNs = 0;
-    for (int i = 0, floorRows = 0; floorRows < rows; ++i) {
-        const auto run = runs.at(i % runs.size());
-        setYearAndSeat(m, run.first, run.second);
+    scrollOnly(m);
+    double floorMs = 0;
+    for (int round = 0; round < kRounds; ++round) {
         QElapsedTimer t;
         t.start();
-        floorRows += scrollOnly(m);
-        floorNs += t.nsecsElapsed();
+        scrollOnly(m);
+        floorMs += t.nsecsElapsed() / 1e6 / kRounds;
     }
-    std::printf("  floor, open and scroll with statistics right: %.1f ms; print / floor %.2f\n",
-                floorNs / 1e6, printMs / (floorNs / 1e6));
+    std::printf("certificate 9050: %d pages, %d candidates in one report run (mean of %d)\n", pages,
+                rows, kRounds);
+    std::printf("  report run:           %8.1f ms  (%.2f ms per page)\n", runMs, runMs / pages);
+    std::printf("  writing the PDF:      %8.1f ms  (%.2f ms per page)\n", pdfMs, pdfMs / pages);
+    std::printf("  open and scroll only: %8.1f ms  (%.2f ms per candidate)\n", scrollMs,
+                scrollMs / rows);
+    std::printf("  ratio report run / scroll: %.2f\n", runMs / scrollMs);
+    std::printf("  ratio run and PDF / scroll: %.2f\n", (runMs + pdfMs) / scrollMs);
+    std::printf("  floor, open and scroll with statistics right: %.1f ms; run / floor %.2f\n",
+                floorMs, runMs / floorMs);
     std::printf("  plan of the credit total: %s\n", qPrintable(plan));
     std::printf("  with statistics right:    %s\n", qPrintable(c->Plan(totCredito)));
+    BrSetModalHook(nullptr);
     UnRegisterEmsReportLibraries();
     return 0;
 }

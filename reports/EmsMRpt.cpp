@@ -858,6 +858,21 @@ QString TdmEmsRpt::GetSchoolField(const QString &field)
     return it->toString();
 }
 
+bool TdmEmsRpt::FindRunValue(const QString &key, QVariant &value) const
+{
+    const auto it = m_runValues.constFind(key);
+    if (!m_inRun || it == m_runValues.constEnd())
+        return false;
+    value = *it;
+    return true;
+}
+
+void TdmEmsRpt::KeepRunValue(const QString &key, const QVariant &value)
+{
+    if (m_inRun)
+        m_runValues.insert(key, value);
+}
+
 QVariant TdmEmsRpt::RunValue(const QString &key, const std::function<QVariant()> &make)
 {
     if (!m_inRun)

@@ -77,6 +77,10 @@ public:
     // asks again (the school's row, a candidate's credits) is read once; outside a run make
     // runs at every call. Forgotten when the run ends.
     QVariant RunValue(const QString &key, const std::function<QVariant()> &make);
+    // The same store read and written directly (a value found for several keys at once).
+    bool InRun() const { return m_inRun; }
+    bool FindRunValue(const QString &key, QVariant &value) const;
+    void KeepRunValue(const QString &key, const QVariant &value); // nothing outside a run
     // A statement of the report functions by name, prepared once for the report run and reused
     // at every call (released when the report's datasets close).
     TBrQueryCollection *RunQuery(const QString &name, const QString &sql);

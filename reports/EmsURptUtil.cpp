@@ -55,6 +55,59 @@ QVariant currentValue(const TBrDataSet *ds, const QString &field)
     return f ? f->Value() : QVariant();
 }
 
+// Keys read in one statement when a report run asks for one that it has not read yet.
+constexpr int kBatch = 64;
+
+// The list of placeholders ":K0, :K1, ..." of a batched statement.
+QString batchPlaceholders()
+{
+    QStringList p;
+    for (int i = 0; i < kBatch; ++i)
+        p << QStringLiteral(":K%1").arg(i);
+    return p.join(QStringLiteral(", "));
+}
+
+// The value of kind for key. Inside a report run a key not read yet is read together with the
+// keys of the master's next rows (the pages to come), in one statement of kBatch bound keys
+// (read gets them, the unused ones NULL, and gives back what it found); every key of the batch
+// is kept, none for a key without rows. Outside a run the key alone is read.
+QVariant batched(const QString &kind, int key, const TBrDataSet *master, const QString &keyField,
+                 const QVariant &none,
+                 const std::function<QHash<int, QVariant>(TBrQueryCollection &)> &read,
+                 TBrQueryCollection &(*statement)())
+{
+    TdmEmsRpt *m = module();
+    const auto name = [&kind](int k) { return kind + QString::number(k); };
+    QVariant v;
+    if (m->FindRunValue(name(key), v))
+        return v;
+    QList<int> keys{key};
+    const TBrField *f = master && m->InRun() ? master->FindField(keyField) : nullptr;
+    if (f) {
+        for (int r = master->CurrentRow() + 1; r < master->RecordCount() && keys.size() < kBatch;
+             ++r) {
+            const QVariant k = master->RowValue(r, f->Index());
+            if (BrVariant::IsNull(k))
+                continue;
+            const int id = BrVariant::ToInt(k);
+            if (!keys.contains(id) && !m->FindRunValue(name(id), v))
+                keys << id;
+        }
+    }
+    TBrQueryCollection &q = statement();
+    for (int i = 0; i < kBatch; ++i) {
+        TBrParam *p = q.ParamByName(QStringLiteral("K%1").arg(i));
+        if (i < keys.size())
+            p->SetAsInteger(keys.at(i));
+        else
+            p->SetNull(ftInteger);
+    }
+    const QHash<int, QVariant> found = read(q);
+    for (int k : std::as_const(keys))
+        m->KeepRunValue(name(k), found.value(k, none));
+    return found.value(key, none);
+}
+
 } // namespace
 
 void TEmsFunctionLibrary::DoFunction(int no, const QString &p1, const QString &, const QString &,
@@ -92,7 +145,7 @@ QString TEmsFunctionLibrary::ExtractCandidateScore(const QString &code)
     const int canId = BrVariant::ToInt(currentValue(m->qquCvt, QStringLiteral("iCanId")));
     // Whether the code names the final score: the same answer for the whole run.
     const bool finalScore =
-        m->RunValue(QStringLiteral("finale:") + code, [m, &code] {
+        m->RunValue(QStringLiteral("tipo-finale:") + code, [m, &code] {
              TBrQueryCollection *t = m->RunQuery(
                  QStringLiteral("qquTipoVoto"),
                  QStringLiteral("SELECT FIRST 1 ITVTID FROM TTVT_TIPOVOTO WHERE "
@@ -105,95 +158,140 @@ QString TEmsFunctionLibrary::ExtractCandidateScore(const QString &code)
              return QVariant(isFinal);
          }).toBool();
     if (finalScore) {
-        // The final score as the exam computes it, in a statement prepared once a run.
-        TBrQueryCollection *f = m->RunQuery(QStringLiteral("qquVotoFinale"),
-                                            QStringLiteral("SELECT %1 FROM RDB$DATABASE")
-                                                .arg(EmsFinalScoreSql(QStringLiteral(":ICANID"))));
-        f->ParamByName(QStringLiteral("ICANID"))->SetAsInteger(canId);
-        f->Open();
-        const int score = f->IsEmpty() || f->Fields(0)->IsNull() ? 0 : f->Fields(0)->AsInteger();
-        f->Close();
-        return QString::number(score);
+        // The final score as the exam computes it, for this candidate and the next ones.
+        const QVariant score = batched(
+            QStringLiteral("voto-finale:"), canId, m->CandidateDataSet(), QStringLiteral("iCanId"),
+            QStringLiteral("0"),
+            [](TBrQueryCollection &q) {
+                QHash<int, QVariant> byCandidate;
+                q.Open();
+                for (; !q.Eof(); q.Next())
+                    byCandidate.insert(
+                        q.Fields(0)->AsInteger(),
+                        QString::number(q.Fields(1)->IsNull() ? 0 : q.Fields(1)->AsInteger()));
+                q.Close();
+                return byCandidate;
+            },
+            []() -> TBrQueryCollection & {
+                return *module()->RunQuery(
+                    QStringLiteral("qquVotoFinale"),
+                    QStringLiteral("SELECT C.ICANID, %1 FROM TCAN_CANDIDATI C WHERE C.ICANID IN "
+                                   "(%2)")
+                        .arg(EmsFinalScoreSql(QStringLiteral("C.ICANID")), batchPlaceholders()));
+            });
+        return score.toString();
     }
-    TBrQueryCollection *q = m->RunQuery(m_query->Name, m_query->CommandText());
-    q->ParamByName(QStringLiteral("iCanId"))->SetAsInteger(canId);
-    q->ParamByName(QStringLiteral("sRecCode"))->SetAsString(code);
-    q->Open();
-    const QString v = q->IsEmpty() || q->Fields(0)->IsNull()
-                          ? QStringLiteral("0")
-                          : QString::number(q->Fields(0)->AsInteger());
-    q->Close();
-    return v;
+    // A template may print the same score twice on a page (the score, then a test on it).
+    return m
+        ->RunValue(QStringLiteral("voto:%1:%2").arg(canId).arg(code),
+                   [&]() -> QVariant {
+                       TBrQueryCollection *q = m->RunQuery(m_query->Name, m_query->CommandText());
+                       q->ParamByName(QStringLiteral("iCanId"))->SetAsInteger(canId);
+                       q->ParamByName(QStringLiteral("sRecCode"))->SetAsString(code);
+                       q->Open();
+                       const QString v = q->IsEmpty() || q->Fields(0)->IsNull()
+                                             ? QStringLiteral("0")
+                                             : QString::number(q->Fields(0)->AsInteger());
+                       q->Close();
+                       return v;
+                   })
+        .toString();
 }
 
 int TEmsFunctionLibrary::ExtractCreditField(int year, const QString &column)
 {
-    TdmEmsRpt *m = module();
-    const QVariant anaId = currentValue(m->CandidateDataSet(), QStringLiteral("iAnaId"));
+    TBrDataSet *master = module()->CandidateDataSet();
+    const QVariant anaId = currentValue(master, QStringLiteral("iAnaId"));
     if (BrVariant::IsNull(anaId))
         return 0;
-    // Every year of course of the pupil in one read, kept for the run: a certificate asks for
-    // three columns of three years.
+    // Every year of course of the pupil ("year:COLUMN" -> sum): a certificate asks for three
+    // columns of three years.
     const QVariantHash sums =
-        m->RunValue(QStringLiteral("crediti:%1").arg(BrVariant::ToInt(anaId)), [m, &anaId] {
-             TBrQueryCollection &q = *m->RunQuery(
-                 QStringLiteral("qquCrediti"),
-                 QStringLiteral(
-                     "SELECT TAcs.iAcsAnnoCorso, SUM(TCre.iCreCredito) AS iCredito, "
-                     "SUM(TCre.iCreRecup) AS iIntegrazCredito, "
-                     "SUM(TCre.lCreUnanimcre) AS lCreUnanimcre FROM TSit_Situazioni TSit "
-                     "LEFT JOIN TClsPst CP ON CP.iClsPstId = TSit.iClsPstId "
-                     "LEFT JOIN TCls_Classi TCls ON TCls.iClsId = CP.iClsId "
-                     "LEFT JOIN TAcs_AnniCorso TAcs ON TAcs.iAcsId = TCls.iAcsId "
-                     "LEFT JOIN TCre_Crediti TCre ON TCre.iSitId = TSit.iSitId "
-                     "WHERE TSit.iAnaId = :iAnaId AND TAcs.iAcsAnnoCorso IS NOT NULL "
-                     "AND (TSit.isitordine = 1 OR TCre.LCRECONSIDERACURRDIS = 1) "
-                     "GROUP BY TAcs.iAcsAnnoCorso"));
-             q.ParamByName(QStringLiteral("iAnaId"))->SetAsInteger(BrVariant::ToInt(anaId));
-             q.Open();
-             QVariantHash byYear;
-             for (; !q.Eof(); q.Next())
-                 for (const char *c : {"iCredito", "iIntegrazCredito", "lCreUnanimcre"})
-                     byYear.insert(q.Fields(0)->AsString() + QLatin1Char(':') +
-                                       QString::fromLatin1(c).toUpper(),
-                                   q.FieldByName(QLatin1String(c))->AsInteger());
-             q.Close();
-             return QVariant(byYear);
-         }).toHash();
+        batched(
+            QStringLiteral("crediti:"), BrVariant::ToInt(anaId), master, QStringLiteral("iAnaId"),
+            QVariantHash(),
+            [](TBrQueryCollection &q) {
+                QHash<int, QVariantHash> byPupil;
+                q.Open();
+                for (; !q.Eof(); q.Next()) {
+                    QVariantHash &sums = byPupil[q.Fields(0)->AsInteger()];
+                    for (const char *c : {"iCredito", "iIntegrazCredito", "lCreUnanimcre"})
+                        sums.insert(q.Fields(1)->AsString() + QLatin1Char(':') +
+                                        QString::fromLatin1(c).toUpper(),
+                                    q.FieldByName(QLatin1String(c))->AsInteger());
+                }
+                q.Close();
+                QHash<int, QVariant> out;
+                for (auto it = byPupil.constBegin(); it != byPupil.constEnd(); ++it)
+                    out.insert(it.key(), it.value());
+                return out;
+            },
+            []() -> TBrQueryCollection & {
+                return *module()->RunQuery(
+                    QStringLiteral("qquCrediti"),
+                    QStringLiteral(
+                        "SELECT TSit.iAnaId, TAcs.iAcsAnnoCorso, SUM(TCre.iCreCredito) AS "
+                        "iCredito, "
+                        "SUM(TCre.iCreRecup) AS iIntegrazCredito, "
+                        "SUM(TCre.lCreUnanimcre) AS lCreUnanimcre FROM TSit_Situazioni TSit "
+                        "LEFT JOIN TClsPst CP ON CP.iClsPstId = TSit.iClsPstId "
+                        "LEFT JOIN TCls_Classi TCls ON TCls.iClsId = CP.iClsId "
+                        "LEFT JOIN TAcs_AnniCorso TAcs ON TAcs.iAcsId = TCls.iAcsId "
+                        "LEFT JOIN TCre_Crediti TCre ON TCre.iSitId = TSit.iSitId "
+                        "WHERE TSit.iAnaId IN (%1) AND TAcs.iAcsAnnoCorso IS NOT NULL "
+                        "AND (TSit.isitordine = 1 OR TCre.LCRECONSIDERACURRDIS = 1) "
+                        "GROUP BY TSit.iAnaId, TAcs.iAcsAnnoCorso")
+                        .arg(batchPlaceholders()));
+            })
+            .toHash();
     return sums.value(QString::number(year) + QLatin1Char(':') + column.toUpper()).toInt();
 }
 
+namespace {
+// The engine compares the codes without trailing blanks: so does the lookup here.
+QString scoreCodeKey(QString c)
+{
+    while (c.endsWith(QLatin1Char(' ')))
+        c.chop(1);
+    return c;
+}
+} // namespace
+
 QString TEmsFunctionLibrary::ExtractScoreDeliberation(const QString &code)
 {
-    TdmEmsRpt *m = module();
-    const QVariant canId = currentValue(m->CandidateDataSet(), QStringLiteral("iCanId"));
+    TBrDataSet *master = module()->CandidateDataSet();
+    const QVariant canId = currentValue(master, QStringLiteral("iCanId"));
     if (BrVariant::IsNull(canId))
         return QStringLiteral("U");
-    // The engine compares the codes without trailing blanks: so does the lookup here.
-    const auto key = [](QString c) {
-        while (c.endsWith(QLatin1Char(' ')))
-            c.chop(1);
-        return c;
-    };
-    // The candidate's deliberations of every score in one read, kept for the run.
+    // The candidate's deliberation of every score (code -> majority).
     const QVariantHash majority =
-        m->RunValue(QStringLiteral("delibere:%1").arg(BrVariant::ToInt(canId)), [&] {
-             TBrQueryCollection &q = *m->RunQuery(
-                 QStringLiteral("qquDelibera"),
-                 QStringLiteral("SELECT STVTSDESC, LCVTDELIBERA FROM VCvtTvt WHERE ICANID = "
-                                ":ICANID AND STVTSDESC IS NOT NULL"));
-             q.ParamByName(QStringLiteral("ICANID"))->SetAsInteger(BrVariant::ToInt(canId));
-             q.Open();
-             QVariantHash byCode;
-             for (; !q.Eof(); q.Next()) {
-                 const QString c = key(q.Fields(0)->AsString());
-                 if (!byCode.contains(c))
-                     byCode.insert(c, q.Fields(1)->AsInteger() != 0);
-             }
-             q.Close();
-             return QVariant(byCode);
-         }).toHash();
-    return majority.value(key(code)).toBool() ? QStringLiteral("M") : QStringLiteral("U");
+        batched(
+            QStringLiteral("delibere:"), BrVariant::ToInt(canId), master, QStringLiteral("iCanId"),
+            QVariantHash(),
+            [](TBrQueryCollection &q) {
+                QHash<int, QVariantHash> byCandidate;
+                q.Open();
+                for (; !q.Eof(); q.Next()) {
+                    QVariantHash &codes = byCandidate[q.Fields(0)->AsInteger()];
+                    const QString c = scoreCodeKey(q.Fields(1)->AsString());
+                    if (!codes.contains(c))
+                        codes.insert(c, q.Fields(2)->AsInteger() != 0);
+                }
+                q.Close();
+                QHash<int, QVariant> out;
+                for (auto it = byCandidate.constBegin(); it != byCandidate.constEnd(); ++it)
+                    out.insert(it.key(), it.value());
+                return out;
+            },
+            []() -> TBrQueryCollection & {
+                return *module()->RunQuery(
+                    QStringLiteral("qquDelibera"),
+                    QStringLiteral("SELECT ICANID, STVTSDESC, LCVTDELIBERA FROM VCvtTvt WHERE "
+                                   "ICANID IN (%1) AND STVTSDESC IS NOT NULL")
+                        .arg(batchPlaceholders()));
+            })
+            .toHash();
+    return majority.value(scoreCodeKey(code)).toBool() ? QStringLiteral("M") : QStringLiteral("U");
 }
 
 void RegisterEmsReportLibraries()

@@ -330,6 +330,39 @@ private slots:
         QCOMPARE(call(function, arg), expected);
     }
 
+    // In a run the functions read the values of the next candidates together: every candidate
+    // still gets its own, the same as read one at a time outside a run.
+    void valuesReadTogetherAreEachCandidatesOwn()
+    {
+        const QList<QPair<QString, QString>> calls = {
+            {QStringLiteral("ESTRAI_VOTO"), QStringLiteral("'FINALE'")},
+            {QStringLiteral("ESTRAI_CREDITO"), QStringLiteral("3")},
+            {QStringLiteral("ESTRAI_CREDITO"), QStringLiteral("5")},
+            {QStringLiteral("INTEGRAZ_CREDITO"), QStringLiteral("4")},
+            {QStringLiteral("ESTRAI_UNAN_CRE_SCO"), QStringLiteral("4")},
+            {QStringLiteral("ESTRAI_DELIBERA_VOTO"), QStringLiteral("'SCRITTO1'")},
+            {QStringLiteral("ESTRAI_DELIBERA_VOTO"), QStringLiteral("'COLLOQUIO'")}};
+        const auto everyCandidate = [&] {
+            QStringList out;
+            m->qcdCand->Open();
+            for (m->qcdCand->First(); !m->qcdCand->Eof(); m->qcdCand->Next())
+                for (const auto &f : calls)
+                    out << call(f.first, f.second);
+            return out;
+        };
+        const QStringList alone = everyCandidate();
+        m->CloseReportDataSets();
+        m->PrepareReportDataSets();
+        const QStringList together = everyCandidate();
+        m->CloseReportDataSets();
+        QVERIFY(alone.size() > calls.size() * 10);
+        QCOMPARE(together, alone);
+        QStringList finals;
+        for (int i = 0; i < alone.size(); i += int(calls.size()))
+            finals << alone.at(i);
+        QVERIFY(QSet<QString>(finals.begin(), finals.end()).size() > 2);
+    }
+
     // What a run kept is forgotten when it ends: the next run reads a change made meanwhile.
     void nextRunReadsAgain()
     {
