@@ -14,6 +14,7 @@
 
 #include <QScopeGuard>
 #include <QSet>
+#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
@@ -455,6 +456,52 @@ private slots:
         QCOMPARE(m->qquCand_xcls->FieldByName(QStringLiteral("SCLSDESC"))->AsString(),
                  m->qcdCls->FieldByName(QStringLiteral("SCLSDESC"))->AsString());
         m->CloseReportDataSets();
+    }
+
+    // The class list is the classes (and commissions) of the year's candidates at the seat.
+    void classListIsTheCandidatesClasses_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::newRow("2026/27") << 57;
+        QTest::newRow("2024/25") << 55;
+    }
+
+    void classListIsTheCandidatesClasses()
+    {
+        QFETCH(int, year);
+        const auto restore = qScopeGuard([this, year] {
+            if (year != 57) {
+                xgvmGlobalVar().SetValues(EmsKey::AnsId, 57);
+                m->RefreshReportSQL();
+            }
+        });
+        if (year != 57) {
+            xgvmGlobalVar().SetValues(EmsKey::AnsId, year);
+            m->RefreshReportSQL();
+        }
+        QSet<QString> expected;
+        QSqlQuery q(c->Database());
+        QVERIFY(
+            q.exec(QStringLiteral("SELECT DISTINCT CP.ICLSID, CCP.ICMMID FROM TCAN_CANDIDATI CAN "
+                                  "INNER JOIN TAns_AnniScolast A ON A.DANSBRENAINIZIO = CAN.DSTART "
+                                  "INNER JOIN TSIT_SITUAZIONI SIT ON SIT.ISITID = CAN.ISITID "
+                                  "INNER JOIN TCLSPST CP ON CP.ICLSPSTID = SIT.ICLSPSTID "
+                                  "INNER JOIN TCLS_CLASSI CLS ON CLS.ICLSID = CP.ICLSID "
+                                  "LEFT JOIN TCMMCLSPST CCP ON CCP.ICLSPSTID = CP.ICLSPSTID "
+                                  "WHERE A.IANSID = %1 AND CLS.IDWGID = 1")
+                       .arg(year)));
+        while (q.next())
+            expected << q.value(0).toString() + QLatin1Char('/') + q.value(1).toString();
+        QVERIFY(!expected.isEmpty());
+        QSet<QString> listed;
+        m->qcdCls->Open();
+        for (m->qcdCls->First(); !m->qcdCls->Eof(); m->qcdCls->Next())
+            listed << m->qcdCls->FieldByName(QStringLiteral("ICLSID"))->AsString() +
+                          QLatin1Char('/') +
+                          m->qcdCls->FieldByName(QStringLiteral("ICMMID"))->AsString();
+        QCOMPARE(m->qcdCls->RecordCount(), int(listed.size()));
+        m->CloseReportDataSets();
+        QCOMPARE(listed, expected);
     }
 
     void commissionerPushesAndYearAtOpening()
