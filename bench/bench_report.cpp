@@ -31,12 +31,20 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 const int kCandidates = 600;
-const int kRounds = 3;
+const int kRounds = 5;
+
+// The median of the rounds: the machine's other work moves single rounds a lot.
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v.at(v.size() / 2);
+}
 
 // The datasets the certificate reads, opened and scrolled as the report does for the first
 // kCandidates candidates, without the report: returns the candidates scrolled.
@@ -117,7 +125,7 @@ int main(int argc, char **argv)
     const QString pdf = QDir(tmp.path()).filePath(QStringLiteral("bench_report.pdf"));
 
     int pages = 0, rows = 0;
-    double runMs = 0, pdfMs = 0, scrollMs = 0;
+    QList<double> runs, pdfs, scrolls, floors;
     for (int round = 0; round <= kRounds; ++round) {
         QElapsedTimer t;
         t.start();
@@ -136,10 +144,11 @@ int main(int argc, char **argv)
         pages = r->PageCount();
         if (round == 0)
             continue; // the warm-up round
-        scrollMs += scroll / kRounds;
-        runMs += run / kRounds;
-        pdfMs += written / kRounds;
+        scrolls << scroll;
+        runs << run;
+        pdfs << written;
     }
+    const double runMs = median(runs), pdfMs = median(pdfs), scrollMs = median(scrolls);
     const QString totCredito =
         BrParseSql(ExpandSqlMacros(TdmEmsRpt::Statement(QStringLiteral("qquTotCredito"))))
             .Positional;
@@ -148,15 +157,15 @@ int main(int argc, char **argv)
     // floor the ratio stands on.
     c->RecomputeIndexStatistics();
     scrollOnly(m);
-    double floorMs = 0;
     for (int round = 0; round < kRounds; ++round) {
         QElapsedTimer t;
         t.start();
         scrollOnly(m);
-        floorMs += t.nsecsElapsed() / 1e6 / kRounds;
+        floors << t.nsecsElapsed() / 1e6;
     }
-    std::printf("certificate 9050: %d pages, %d candidates in one report run (mean of %d)\n", pages,
-                rows, kRounds);
+    const double floorMs = median(floors);
+    std::printf("certificate 9050: %d pages, %d candidates in one report run (median of %d)\n",
+                pages, rows, kRounds);
     std::printf("  report run:           %8.1f ms  (%.2f ms per page)\n", runMs, runMs / pages);
     std::printf("  writing the PDF:      %8.1f ms  (%.2f ms per page)\n", pdfMs, pdfMs / pages);
     std::printf("  open and scroll only: %8.1f ms  (%.2f ms per candidate)\n", scrollMs,

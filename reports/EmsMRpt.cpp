@@ -838,27 +838,37 @@ QDate reportDate()
 
 } // namespace
 
-QString TdmEmsRpt::GetSchoolField(const QString &field)
+namespace {
+// The first row of a query opened now (upper-case field name -> text), empty without a row.
+QVariant firstRowOf(TEmsRptQuery *q)
 {
-    // The whole row at once, by upper-case field name.
-    const QVariantHash row = RunValue(QStringLiteral("school"), [this] {
-                                 QVariantHash r;
-                                 qquIstituto->Close();
-                                 qquIstituto->Open();
-                                 if (!qquIstituto->IsEmpty())
-                                     for (int i = 0; i < qquIstituto->FieldCount(); ++i) {
-                                         const TBrField *f = qquIstituto->Fields(i);
-                                         r.insert(f->FieldName.toUpper(), f->AsString());
-                                     }
-                                 qquIstituto->Close();
-                                 return QVariant(r);
-                             }).toHash();
+    QVariantHash r;
+    q->Close();
+    q->Open();
+    if (!q->IsEmpty())
+        for (int i = 0; i < q->FieldCount(); ++i)
+            r.insert(q->Fields(i)->FieldName.toUpper(), q->Fields(i)->AsString());
+    q->Close();
+    return r;
+}
+
+// A field of such a row: the empty text without a row, an error for a field the query lacks.
+QString fieldOfRow(const QVariantHash &row, const TEmsRptQuery *q, const QString &field)
+{
     if (row.isEmpty())
         return QString();
     const auto it = row.constFind(field.toUpper());
     if (it == row.constEnd())
-        throw EBrError(QStringLiteral("%1: campo '%2' non trovato").arg(qquIstituto->Name, field));
+        throw EBrError(QStringLiteral("%1: campo '%2' non trovato").arg(q->Name, field));
     return it->toString();
+}
+} // namespace
+
+QString TdmEmsRpt::GetSchoolField(const QString &field)
+{
+    const QVariantHash row =
+        RunValue(QStringLiteral("school"), [this] { return firstRowOf(qquIstituto); }).toHash();
+    return fieldOfRow(row, qquIstituto, field);
 }
 
 bool TdmEmsRpt::FindRunValue(const QString &key, QVariant &value) const
@@ -888,12 +898,16 @@ QVariant TdmEmsRpt::RunValue(const QString &key, const std::function<QVariant()>
 
 QString TdmEmsRpt::GetPresidentField(const QString &field)
 {
-    qquCmmPresidente->Close();
-    qquCmmPresidente->Open();
-    const QString v =
-        qquCmmPresidente->IsEmpty() ? QString() : qquCmmPresidente->FieldByName(field)->AsString();
-    qquCmmPresidente->Close();
-    return v;
+    // The president's row of the commission pushed last, once a run for each commission.
+    QString key = QStringLiteral("presidente");
+    for (int i = 0; i < qquCmmPresidente->Params().Count(); ++i) {
+        const TBrParam *p = qquCmmPresidente->Params().Items(i);
+        key += QLatin1Char(':') +
+               (BrVariant::IsNull(p->Value) ? QStringLiteral("-") : BrVariant::ToString(p->Value));
+    }
+    const QVariantHash row =
+        RunValue(key, [this] { return firstRowOf(qquCmmPresidente); }).toHash();
+    return fieldOfRow(row, qquCmmPresidente, field);
 }
 
 void TdmEmsRpt::ReportGetValue(const QString &name, QVariant &value)

@@ -360,11 +360,22 @@ const QImage &measureDevice()
 // Height in mm of a text laid out in a width (mm).
 double textHeight(const QFont &font, const QString &text, double width, bool wrap)
 {
+    // The same texts come back page after page (labels, a commission's sentence): each is laid
+    // out once. The measure depends only on these inputs; the store is emptied when it grows.
+    static QHash<QString, double> known;
+    const QString key = font.key() + QLatin1Char('\x1f') + QString::number(width, 'g', 17) +
+                        (wrap ? QLatin1Char('w') : QLatin1Char('n')) + text;
+    const auto it = known.constFind(key);
+    if (it != known.constEnd())
+        return *it;
     const QFont f = deviceFont(font, &measureDevice());
     QFontMetricsF fm(f, &measureDevice());
     const QRectF r =
         fm.boundingRect(QRectF(0, 0, width * kUnit, 1e9),
                         Qt::AlignLeft | Qt::AlignTop | (wrap ? Qt::TextWordWrap : 0), text);
+    if (known.size() > 4096)
+        known.clear();
+    known.insert(key, r.height() / kUnit);
     return r.height() / kUnit;
 }
 

@@ -540,14 +540,14 @@ void TBrDBGrid::spreadWidths()
 
 int TBrDBGrid::columnNeed(int column) const
 {
-    if (isVisible())
-        return sizeHintForColumn(column); // the rows on screen
-    // Not shown yet: Qt would measure every row of the dataset (thousands in a selection list);
-    // the rows that fit the viewport are the ones it measures once the grid shows.
+    // What the rows on screen need: from the first row shown, as many as fit the viewport. Qt's
+    // own measure takes every row of the dataset until the grid is shown and laid out (thousands
+    // in a selection list, at every resize).
     const int fit = viewport()->height() / qMax(1, verticalHeader()->defaultSectionSize()) + 1;
-    const int rows = qMin(m_model->rowCount(), fit);
+    const int first = qMax(0, rowAt(0));
+    const int last = qMin(m_model->rowCount(), first + fit);
     int hint = -1;
-    for (int r = 0; r < rows; ++r)
+    for (int r = first; r < last; ++r)
         if (!isRowHidden(r))
             hint = qMax(hint, sizeHintForIndex(m_model->index(r, column)).width());
     return hint < 0 ? hint : hint + (showGrid() ? 1 : 0);

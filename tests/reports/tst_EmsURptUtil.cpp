@@ -363,6 +363,31 @@ private slots:
         QVERIFY(QSet<QString>(finals.begin(), finals.end()).size() > 2);
     }
 
+    // In a run the president is read once for each commission: each candidate still gets the
+    // president of their own commission.
+    void presidentOfEachCandidatesCommission()
+    {
+        const auto everyCandidate = [&] {
+            QStringList out;
+            m->qcdCand->Open();
+            m->qquCmmCan->Open();
+            m->qquCmmPresidente->Open();
+            for (m->qcdCand->First(); !m->qcdCand->Eof(); m->qcdCand->Next()) {
+                QVariant v;
+                m->ReportGetValue(QStringLiteral("Presidente: Cognome Nome"), v);
+                out << v.toString();
+            }
+            return out;
+        };
+        const QStringList alone = everyCandidate();
+        m->CloseReportDataSets();
+        m->PrepareReportDataSets();
+        const QStringList together = everyCandidate();
+        m->CloseReportDataSets();
+        QCOMPARE(together, alone);
+        QVERIFY(QSet<QString>(alone.begin(), alone.end()).size() > 1);
+    }
+
     // What a run kept is forgotten when it ends: the next run reads a change made meanwhile.
     void nextRunReadsAgain()
     {
