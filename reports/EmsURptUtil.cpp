@@ -56,7 +56,7 @@ QVariant currentValue(const TBrDataSet *ds, const QString &field)
 }
 
 // Keys read in one statement when a report run asks for one that it has not read yet.
-constexpr int kBatch = 64;
+constexpr int kBatch = 32;
 
 // The list of placeholders ":K0, :K1, ..." of a batched statement.
 QString batchPlaceholders()
