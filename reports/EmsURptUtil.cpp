@@ -67,20 +67,21 @@ QString batchPlaceholders()
     return p.join(QStringLiteral(", "));
 }
 
-// The value of kind for key. Inside a report run a key not read yet is read together with the
-// keys of the master's next rows (the pages to come), in one statement of kBatch bound keys
-// (read gets them, the unused ones NULL, and gives back what it found); every key of the batch
-// is kept, none for a key without rows. Outside a run the key alone is read.
-QVariant batched(const QString &kind, int key, const TBrDataSet *master, const QString &keyField,
-                 const QVariant &none,
-                 const std::function<QHash<int, QVariant>(TBrQueryCollection &)> &read,
-                 TBrQueryCollection &(*statement)())
+// The values of kind for key (field name -> value). Inside a report run a key not read yet is
+// read together with the keys of the master's next rows (the pages to come), in one statement of
+// kBatch bound keys (the unused ones NULL) whose rows start with their key; addRow adds a row to
+// its key's values. Every key of the batch is kept, a key without rows with no values. Outside a
+// run the key alone is read.
+QVariantHash batched(const QString &kind, int key, const TBrDataSet *master,
+                     const QString &keyField,
+                     const std::function<void(const TBrQueryCollection &, QVariantHash &)> &addRow,
+                     TBrQueryCollection &(*statement)())
 {
     TdmEmsRpt *m = module();
     const auto name = [&kind](int k) { return kind + QString::number(k); };
     QVariant v;
     if (m->FindRunValue(name(key), v))
-        return v;
+        return v.toHash();
     QList<int> keys{key};
     const TBrField *f = master && m->InRun() ? master->FindField(keyField) : nullptr;
     if (f) {
@@ -102,10 +103,14 @@ QVariant batched(const QString &kind, int key, const TBrDataSet *master, const Q
         else
             p->SetNull(ftInteger);
     }
-    const QHash<int, QVariant> found = read(q);
+    QHash<int, QVariantHash> found;
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        addRow(q, found[q.Fields(0)->AsInteger()]);
+    q.Close();
     for (int k : std::as_const(keys))
-        m->KeepRunValue(name(k), found.value(k, none));
-    return found.value(key, none);
+        m->KeepRunValue(name(k), found.value(k));
+    return found.value(key);
 }
 
 } // namespace
@@ -159,18 +164,11 @@ QString TEmsFunctionLibrary::ExtractCandidateScore(const QString &code)
          }).toBool();
     if (finalScore) {
         // The final score as the exam computes it, for this candidate and the next ones.
-        const QVariant score = batched(
+        const QVariantHash score = batched(
             QStringLiteral("voto-finale:"), canId, m->CandidateDataSet(), QStringLiteral("iCanId"),
-            QStringLiteral("0"),
-            [](TBrQueryCollection &q) {
-                QHash<int, QVariant> byCandidate;
-                q.Open();
-                for (; !q.Eof(); q.Next())
-                    byCandidate.insert(
-                        q.Fields(0)->AsInteger(),
-                        QString::number(q.Fields(1)->IsNull() ? 0 : q.Fields(1)->AsInteger()));
-                q.Close();
-                return byCandidate;
+            [](const TBrQueryCollection &q, QVariantHash &values) {
+                values.insert(QStringLiteral("VOTO"),
+                              q.Fields(1)->IsNull() ? 0 : q.Fields(1)->AsInteger());
             },
             []() -> TBrQueryCollection & {
                 return *module()->RunQuery(
@@ -179,7 +177,7 @@ QString TEmsFunctionLibrary::ExtractCandidateScore(const QString &code)
                                    "(%2)")
                         .arg(EmsFinalScoreSql(QStringLiteral("C.ICANID")), batchPlaceholders()));
             });
-        return score.toString();
+        return QString::number(score.value(QStringLiteral("VOTO"), 0).toInt());
     }
     // A template may print the same score twice on a page (the score, then a test on it).
     return m
@@ -206,44 +204,30 @@ int TEmsFunctionLibrary::ExtractCreditField(int year, const QString &column)
         return 0;
     // Every year of course of the pupil ("year:COLUMN" -> sum): a certificate asks for three
     // columns of three years.
-    const QVariantHash sums =
-        batched(
-            QStringLiteral("crediti:"), BrVariant::ToInt(anaId), master, QStringLiteral("iAnaId"),
-            QVariantHash(),
-            [](TBrQueryCollection &q) {
-                QHash<int, QVariantHash> byPupil;
-                q.Open();
-                for (; !q.Eof(); q.Next()) {
-                    QVariantHash &sums = byPupil[q.Fields(0)->AsInteger()];
-                    for (const char *c : {"iCredito", "iIntegrazCredito", "lCreUnanimcre"})
-                        sums.insert(q.Fields(1)->AsString() + QLatin1Char(':') +
-                                        QString::fromLatin1(c).toUpper(),
-                                    q.FieldByName(QLatin1String(c))->AsInteger());
-                }
-                q.Close();
-                QHash<int, QVariant> out;
-                for (auto it = byPupil.constBegin(); it != byPupil.constEnd(); ++it)
-                    out.insert(it.key(), it.value());
-                return out;
-            },
-            []() -> TBrQueryCollection & {
-                return *module()->RunQuery(
-                    QStringLiteral("qquCrediti"),
-                    QStringLiteral(
-                        "SELECT TSit.iAnaId, TAcs.iAcsAnnoCorso, SUM(TCre.iCreCredito) AS "
-                        "iCredito, "
-                        "SUM(TCre.iCreRecup) AS iIntegrazCredito, "
-                        "SUM(TCre.lCreUnanimcre) AS lCreUnanimcre FROM TSit_Situazioni TSit "
-                        "LEFT JOIN TClsPst CP ON CP.iClsPstId = TSit.iClsPstId "
-                        "LEFT JOIN TCls_Classi TCls ON TCls.iClsId = CP.iClsId "
-                        "LEFT JOIN TAcs_AnniCorso TAcs ON TAcs.iAcsId = TCls.iAcsId "
-                        "LEFT JOIN TCre_Crediti TCre ON TCre.iSitId = TSit.iSitId "
-                        "WHERE TSit.iAnaId IN (%1) AND TAcs.iAcsAnnoCorso IS NOT NULL "
-                        "AND (TSit.isitordine = 1 OR TCre.LCRECONSIDERACURRDIS = 1) "
-                        "GROUP BY TSit.iAnaId, TAcs.iAcsAnnoCorso")
-                        .arg(batchPlaceholders()));
-            })
-            .toHash();
+    const QVariantHash sums = batched(
+        QStringLiteral("crediti:"), BrVariant::ToInt(anaId), master, QStringLiteral("iAnaId"),
+        [](const TBrQueryCollection &q, QVariantHash &sums) {
+            for (const char *c : {"iCredito", "iIntegrazCredito", "lCreUnanimcre"})
+                sums.insert(q.Fields(1)->AsString() + QLatin1Char(':') +
+                                QString::fromLatin1(c).toUpper(),
+                            q.FieldByName(QLatin1String(c))->AsInteger());
+        },
+        []() -> TBrQueryCollection & {
+            return *module()->RunQuery(
+                QStringLiteral("qquCrediti"),
+                QStringLiteral("SELECT TSit.iAnaId, TAcs.iAcsAnnoCorso, SUM(TCre.iCreCredito) AS "
+                               "iCredito, "
+                               "SUM(TCre.iCreRecup) AS iIntegrazCredito, "
+                               "SUM(TCre.lCreUnanimcre) AS lCreUnanimcre FROM TSit_Situazioni TSit "
+                               "LEFT JOIN TClsPst CP ON CP.iClsPstId = TSit.iClsPstId "
+                               "LEFT JOIN TCls_Classi TCls ON TCls.iClsId = CP.iClsId "
+                               "LEFT JOIN TAcs_AnniCorso TAcs ON TAcs.iAcsId = TCls.iAcsId "
+                               "LEFT JOIN TCre_Crediti TCre ON TCre.iSitId = TSit.iSitId "
+                               "WHERE TSit.iAnaId IN (%1) AND TAcs.iAcsAnnoCorso IS NOT NULL "
+                               "AND (TSit.isitordine = 1 OR TCre.LCRECONSIDERACURRDIS = 1) "
+                               "GROUP BY TSit.iAnaId, TAcs.iAcsAnnoCorso")
+                    .arg(batchPlaceholders()));
+        });
     return sums.value(QString::number(year) + QLatin1Char(':') + column.toUpper()).toInt();
 }
 
@@ -264,33 +248,20 @@ QString TEmsFunctionLibrary::ExtractScoreDeliberation(const QString &code)
     if (BrVariant::IsNull(canId))
         return QStringLiteral("U");
     // The candidate's deliberation of every score (code -> majority).
-    const QVariantHash majority =
-        batched(
-            QStringLiteral("delibere:"), BrVariant::ToInt(canId), master, QStringLiteral("iCanId"),
-            QVariantHash(),
-            [](TBrQueryCollection &q) {
-                QHash<int, QVariantHash> byCandidate;
-                q.Open();
-                for (; !q.Eof(); q.Next()) {
-                    QVariantHash &codes = byCandidate[q.Fields(0)->AsInteger()];
-                    const QString c = scoreCodeKey(q.Fields(1)->AsString());
-                    if (!codes.contains(c))
-                        codes.insert(c, q.Fields(2)->AsInteger() != 0);
-                }
-                q.Close();
-                QHash<int, QVariant> out;
-                for (auto it = byCandidate.constBegin(); it != byCandidate.constEnd(); ++it)
-                    out.insert(it.key(), it.value());
-                return out;
-            },
-            []() -> TBrQueryCollection & {
-                return *module()->RunQuery(
-                    QStringLiteral("qquDelibera"),
-                    QStringLiteral("SELECT ICANID, STVTSDESC, LCVTDELIBERA FROM VCvtTvt WHERE "
-                                   "ICANID IN (%1) AND STVTSDESC IS NOT NULL")
-                        .arg(batchPlaceholders()));
-            })
-            .toHash();
+    const QVariantHash majority = batched(
+        QStringLiteral("delibere:"), BrVariant::ToInt(canId), master, QStringLiteral("iCanId"),
+        [](const TBrQueryCollection &q, QVariantHash &codes) {
+            const QString c = scoreCodeKey(q.Fields(1)->AsString());
+            if (!codes.contains(c))
+                codes.insert(c, q.Fields(2)->AsInteger() != 0);
+        },
+        []() -> TBrQueryCollection & {
+            return *module()->RunQuery(
+                QStringLiteral("qquDelibera"),
+                QStringLiteral("SELECT ICANID, STVTSDESC, LCVTDELIBERA FROM VCvtTvt WHERE "
+                               "ICANID IN (%1) AND STVTSDESC IS NOT NULL")
+                    .arg(batchPlaceholders()));
+        });
     return majority.value(scoreCodeKey(code)).toBool() ? QStringLiteral("M") : QStringLiteral("U");
 }
 

@@ -12,6 +12,8 @@
 
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 void setGlobal(const QString &key, const QVariant &v)
@@ -40,6 +42,17 @@ class tst_EmsURptUtil : public QObject
     int ana = 0;
 
     int exec(const QString &sql, const QVariantHash &p) { return c->ExecSQL(sql, p); }
+
+    // What read gives outside a report run, and then inside one.
+    std::pair<QStringList, QStringList> outsideAndInARun(const std::function<QStringList()> &read)
+    {
+        const QStringList alone = read();
+        m->CloseReportDataSets();
+        m->PrepareReportDataSets();
+        const QStringList together = read();
+        m->CloseReportDataSets();
+        return {alone, together};
+    }
 
     // Sets the credit row of the candidate's main situation in a year of course.
     int setCredit(int year, int credit, int recup, int unanimous)
@@ -350,11 +363,7 @@ private slots:
                     out << call(f.first, f.second);
             return out;
         };
-        const QStringList alone = everyCandidate();
-        m->CloseReportDataSets();
-        m->PrepareReportDataSets();
-        const QStringList together = everyCandidate();
-        m->CloseReportDataSets();
+        const auto [alone, together] = outsideAndInARun(everyCandidate);
         QVERIFY(alone.size() > calls.size() * 10);
         QCOMPARE(together, alone);
         QStringList finals;
@@ -379,11 +388,7 @@ private slots:
             }
             return out;
         };
-        const QStringList alone = everyCandidate();
-        m->CloseReportDataSets();
-        m->PrepareReportDataSets();
-        const QStringList together = everyCandidate();
-        m->CloseReportDataSets();
+        const auto [alone, together] = outsideAndInARun(everyCandidate);
         QCOMPARE(together, alone);
         QVERIFY(QSet<QString>(alone.begin(), alone.end()).size() > 1);
     }

@@ -121,9 +121,10 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("\n\n") + engine));
     }
 
-    void spareGridWidthGoesToCutTexts()
+    // Codes, descriptions and numbers: one long description first, then short ones; returns
+    // the long one.
+    static QString fillCodes(TBrMemDataSet &rows, int shortRows)
     {
-        TBrMemDataSet rows;
         rows.AddFieldDef(QStringLiteral("sCod"), ftString);
         rows.AddFieldDef(QStringLiteral("sDesc"), ftString);
         rows.AddFieldDef(QStringLiteral("iNum"), ftInteger);
@@ -131,8 +132,16 @@ private slots:
         const QString longText =
             QStringLiteral("Commissione MILI02001 - Licei classico e scientifico");
         rows.AppendRecord({QStringLiteral("A"), longText, 1});
-        rows.AppendRecord({QStringLiteral("B"), QStringLiteral("breve"), 2});
+        for (int i = 0; i < shortRows; ++i)
+            rows.AppendRecord({QStringLiteral("B%1").arg(i), QStringLiteral("breve"), i + 2});
         rows.First();
+        return longText;
+    }
+
+    void spareGridWidthGoesToCutTexts()
+    {
+        TBrMemDataSet rows;
+        const QString longText = fillCodes(rows, 1);
         TBrDataSource source;
         source.SetDataSet(&rows);
         TBrDBGrid grid;
@@ -158,16 +167,7 @@ private slots:
     {
         // A long selection list is measured on the rows that fit, before and after it shows.
         TBrMemDataSet rows;
-        rows.AddFieldDef(QStringLiteral("sCod"), ftString);
-        rows.AddFieldDef(QStringLiteral("sDesc"), ftString);
-        rows.AddFieldDef(QStringLiteral("iNum"), ftInteger);
-        rows.CreateDataSet();
-        rows.AppendRecord({QStringLiteral("A"),
-                           QStringLiteral("Commissione MILI02001 - Licei classico e scientifico"),
-                           1});
-        for (int i = 0; i < 3000; ++i)
-            rows.AppendRecord({QStringLiteral("B%1").arg(i), QStringLiteral("breve"), i});
-        rows.First();
+        fillCodes(rows, 3000);
         TBrDataSource source;
         source.SetDataSet(&rows);
         TBrDBGrid grid;
