@@ -66,7 +66,9 @@ void exec(QSqlQuery &q, const QString &sql, const QVariantHash &params)
     });
 }
 
-double raw(TBrSQLConnection &c)
+// The candidates, then for the first and each of the next kMoves candidates its subjects and
+// scores. *openMs: up to the first candidate's subjects and scores, as the window's open.
+double raw(TBrSQLConnection &c, double *openMs = nullptr)
 {
     QElapsedTimer t;
     t.start();
@@ -76,6 +78,8 @@ double raw(TBrSQLConnection &c)
     const QString scores = TfrEmsPunteggi::ScoreSelect(EmsExamRuleOf(57));
     const QString subjects = subjectsSql();
     for (int i = 0; i <= kMoves && cand.next(); ++i) {
+        if (i == 1 && openMs)
+            *openMs = t.nsecsElapsed() / 1e6;
         const int canId = cand.value(0).toInt();
         const int curId = cand.value(11).toInt();
         QSqlQuery s(c.Database());
@@ -144,16 +148,19 @@ int main(int argc, char **argv)
     double open = 0, tOpen = 0;
     raw(*c);
     window(&first, &moved, &open);
-    double tRaw = 0, tWin = 0;
+    double tRaw = 0, tWin = 0, tRawOpen = 0;
     const int rounds = 3;
     for (int i = 0; i < rounds; ++i) {
-        tRaw += raw(*c);
+        double rawOpen = 0;
+        tRaw += raw(*c, &rawOpen);
+        tRawOpen += rawOpen;
         tWin += window(&first, &moved, &open);
         tOpen += open;
     }
     tRaw /= rounds;
     tWin /= rounds;
     tOpen /= rounds;
+    tRawOpen /= rounds;
     const QString scores = BrParseSql(TfrEmsPunteggi::ScoreSelect(EmsExamRuleOf(57))).Positional;
     const QString plan = c->Plan(scores);
 
@@ -174,7 +181,8 @@ int main(int argc, char **argv)
 
     std::printf("candidates of the year: %d; rows fetched at open: %d; moves: %d\n", total, first,
                 moved);
-    std::printf("QSqlQuery:        %8.1f ms\n", tRaw);
+    std::printf("QSqlQuery:         %8.1f ms  (open %.1f ms, one move %.2f ms)\n", tRaw, tRawOpen,
+                (tRaw - tRawOpen) / kMoves);
     std::printf("candidates window: %8.1f ms  (open %.1f ms, one move %.2f ms)\n", tWin, tOpen,
                 moved > 0 ? (tWin - tOpen) / moved : 0.0);
     std::printf("ratio: %.2f\n", tRaw > 0 ? tWin / tRaw : 0.0);

@@ -50,9 +50,8 @@ void TBrDataSetModel::SetDataSet(TBrDataSet *dataSet)
     m_links.clear();
     m_ds = dataSet;
     if (m_ds) {
+        // Opening and closing emit RowsReset too: one reset each.
         m_links << connect(m_ds, &TBrDataSet::RowsReset, this, [this] { reset(); });
-        m_links << connect(m_ds, &TBrDataSet::AfterOpen, this, [this] { reset(); });
-        m_links << connect(m_ds, &TBrDataSet::AfterClose, this, [this] { reset(); });
         m_links << connect(m_ds, &TBrDataSet::RowsAppended, this, [this](int, int) {
             const int n = m_ds->RecordCount();
             if (n <= m_count)
@@ -564,7 +563,9 @@ void TBrDBGrid::followDataSet()
         selectRow(row);
         m_syncing = false;
     }
-    m_model->headerDataChanged(Qt::Vertical, qMin(row, qMax(old, 0)), qMax(row, old));
+    // The row marker moved: the row header is painted again. (A header data change would lay
+    // out every row of the view again at the next paint.)
+    verticalHeader()->viewport()->update();
 }
 
 void TBrDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
