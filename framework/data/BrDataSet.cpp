@@ -375,7 +375,6 @@ void TBrDataSet::Reopen()
         Open();
         return;
     }
-    emit BeforeClose();
     DisableControls();
     try {
         InternalClose();
@@ -386,7 +385,6 @@ void TBrDataSet::Reopen()
         m_allFetched = true;
         m_modified = false;
         m_insertedRow = false;
-        emit AfterClose();
         InternalOpen();
         rebuildFieldIndex();
     } catch (...) {

@@ -511,6 +511,11 @@ void TBrDBGrid::spreadWidths()
     // to what its rows need, then to the last column. Widths the user set are left alone.
     if (m_userSized || m_spreading)
         return;
+    if (!isVisible()) {
+        m_spreadPending = true;
+        return;
+    }
+    m_spreadPending = false;
     const int columns = m_model->columnCount();
     QList<int> base(columns, 0), need(columns, 0);
     int used = 0, wanted = 0, last = -1;
@@ -541,6 +546,13 @@ void TBrDBGrid::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
     spreadWidths();
+}
+
+void TBrDBGrid::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    if (m_spreadPending)
+        spreadWidths();
 }
 
 void TBrDBGrid::followDataSet()

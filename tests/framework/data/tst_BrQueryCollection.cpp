@@ -168,9 +168,11 @@ private slots:
         fill(0);
         auto q = query(QStringLiteral("SELECT IQCID FROM TQC_TEST"));
         QSignalSpy opened(q.get(), &TBrDataSet::AfterOpen);
+        QSignalSpy closed(q.get(), &TBrDataSet::AfterClose);
         QSignalSpy data(q.get(), &TBrDataSet::DataChanged);
         q->Open();
         QCOMPARE(opened.count(), 1);
+        QCOMPARE(closed.count(), 0);
         QVERIFY(data.count() >= 1);
         QVERIFY(q->IsEmpty());
         QVERIFY(q->Eof() && q->Bof());
@@ -450,6 +452,7 @@ private slots:
         QSignalSpy data(q.get(), &TBrDataSet::DataChanged);
         QSignalSpy rows(q.get(), &TBrDataSet::RowsReset);
         QSignalSpy opened(q.get(), &TBrDataSet::AfterOpen);
+        QSignalSpy closed(q.get(), &TBrDataSet::AfterClose);
         q->ParamByName(QStringLiteral("ID"))->SetAsInteger(2);
         q->Reopen();
         QCOMPARE(q->State(), dsBrowse);
@@ -459,6 +462,7 @@ private slots:
         QCOMPARE(state.count(), 0);
         QCOMPARE(rows.count(), 1);
         QCOMPARE(opened.count(), 1);
+        QCOMPARE(closed.count(), 0);
         QCOMPARE(data.count(), 1);
         QVERIFY(data.first().at(0).value<TBrField *>() == nullptr);
 
