@@ -420,7 +420,7 @@ void TfrEmsPunteggi::RecalcTotal(TScoreSource source)
         if (!typing && xdeiTotale->text() != QString::number(held))
             xdeiTotale->setText(QString::number(held));
     } else {
-        if (!typing)
+        if (!typing && xdeiTotale->text() != QString::number(sum))
             xdeiTotale->setText(QString::number(sum));
         const TDataSetState st = xqcPunteggi->State();
         if (total && (st == dsEdit || st == dsInsert) && held != sum) {
