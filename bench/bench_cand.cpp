@@ -1,6 +1,6 @@
 // Opening the candidates window on the large generated school (about 5,000 candidates) and
 // moving through 100 candidates, subjects and scores read again at each move, against the same
-// statements run directly on QSqlQuery. Prints the times and the ratio.
+// statements run directly on QSqlQuery. Prints the times (medians of five rounds) and the ratio.
 //
 //     bench_cand [FILE]   (FILE: a database made by "emsdb create FILE --large"; without it
 //                          one is made in a temporary folder with the emsdb of this build)
@@ -25,6 +25,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -45,17 +46,23 @@ QString subjectsSql()
 int fetchAll(QSqlQuery &q)
 {
     int n = 0;
+    int columns = -1;
     while (q.next()) {
-        for (int i = 0; i < q.record().count(); ++i)
+        if (columns < 0)
+            columns = q.record().count();
+        for (int i = 0; i < columns; ++i)
             (void)q.value(i);
         ++n;
     }
     return n;
 }
 
-void exec(QSqlQuery &q, const QString &sql, const QVariantHash &params)
+// Runs a statement parsed once (as the datasets keep the parse of their text), its parameters
+// bound by name in any case.
+void exec(QSqlQuery &q, const TBrParsedSql &parsed, const QString &sql,
+          const QVariantHash &params)
 {
-    BrExecPrepared(q, sql, [&](const QString &name, bool &found) -> QVariant {
+    BrExecPrepared(q, parsed, sql, [&](const QString &name, bool &found) -> QVariant {
         for (auto it = params.constBegin(); it != params.constEnd(); ++it)
             if (it.key().compare(name, Qt::CaseInsensitive) == 0) {
                 found = true;
@@ -66,25 +73,38 @@ void exec(QSqlQuery &q, const QString &sql, const QVariantHash &params)
     });
 }
 
-double raw(TBrSQLConnection &c)
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0.0 : v.at(v.size() / 2);
+}
+
+// The candidates, then for the first and each of the next kMoves candidates its subjects and
+// scores. *openMs: up to the first candidate's subjects and scores, as the window's open.
+double raw(TBrSQLConnection &c, double *openMs = nullptr)
 {
     QElapsedTimer t;
     t.start();
     QSqlQuery cand(c.Database());
     cand.setForwardOnly(true);
-    exec(cand, TfmEmsCand::CandidatesSelect(), {});
+    const QString candidates = TfmEmsCand::CandidatesSelect();
+    exec(cand, BrParseSql(candidates), candidates, {});
     const QString scores = TfrEmsPunteggi::ScoreSelect(EmsExamRuleOf(57));
     const QString subjects = subjectsSql();
+    const TBrParsedSql scoresParsed = BrParseSql(scores);
+    const TBrParsedSql subjectsParsed = BrParseSql(subjects);
     for (int i = 0; i <= kMoves && cand.next(); ++i) {
+        if (i == 1 && openMs)
+            *openMs = t.nsecsElapsed() / 1e6;
         const int canId = cand.value(0).toInt();
         const int curId = cand.value(11).toInt();
         QSqlQuery s(c.Database());
         s.setForwardOnly(true);
-        exec(s, subjects, {{QStringLiteral("iCurId"), curId}});
+        exec(s, subjectsParsed, subjects, {{QStringLiteral("iCurId"), curId}});
         fetchAll(s);
         QSqlQuery p(c.Database());
         p.setForwardOnly(true);
-        exec(p, scores, {{QStringLiteral("ICANID"), canId}});
+        exec(p, scoresParsed, scores, {{QStringLiteral("ICANID"), canId}});
         fetchAll(p);
     }
     return t.nsecsElapsed() / 1e6;
@@ -139,21 +159,22 @@ int main(int argc, char **argv)
              QStringLiteral("SELECT COUNT(*) FROM TCan_Candidati WHERE dStart = '2026-09-01'"))
             .toInt();
 
-    // One warm-up round each, then the measured ones.
+    // One warm-up round each, then the measured ones, raw and window in turn; the medians.
     int first = 0, moved = 0;
-    double open = 0, tOpen = 0;
+    double open = 0;
     raw(*c);
     window(&first, &moved, &open);
-    double tRaw = 0, tWin = 0;
-    const int rounds = 3;
+    QList<double> raws, rawOpens, wins, winOpens;
+    const int rounds = 5;
     for (int i = 0; i < rounds; ++i) {
-        tRaw += raw(*c);
-        tWin += window(&first, &moved, &open);
-        tOpen += open;
+        double rawOpen = 0;
+        raws << raw(*c, &rawOpen);
+        rawOpens << rawOpen;
+        wins << window(&first, &moved, &open);
+        winOpens << open;
     }
-    tRaw /= rounds;
-    tWin /= rounds;
-    tOpen /= rounds;
+    const double tRaw = median(raws), tRawOpen = median(rawOpens);
+    const double tWin = median(wins), tOpen = median(winOpens);
     const QString scores = BrParseSql(TfrEmsPunteggi::ScoreSelect(EmsExamRuleOf(57))).Positional;
     const QString plan = c->Plan(scores);
 
@@ -166,15 +187,16 @@ int main(int argc, char **argv)
     c = EmsTest::Connect(floorFile);
     c->RecomputeIndexStatistics();
     raw(*c);
-    double tFloor = 0;
+    QList<double> floors;
     for (int i = 0; i < rounds; ++i)
-        tFloor += raw(*c);
-    tFloor /= rounds;
+        floors << raw(*c);
+    const double tFloor = median(floors);
     const QString floorPlan = c->Plan(scores);
 
     std::printf("candidates of the year: %d; rows fetched at open: %d; moves: %d\n", total, first,
                 moved);
-    std::printf("QSqlQuery:        %8.1f ms\n", tRaw);
+    std::printf("QSqlQuery:         %8.1f ms  (open %.1f ms, one move %.2f ms)\n", tRaw, tRawOpen,
+                (tRaw - tRawOpen) / kMoves);
     std::printf("candidates window: %8.1f ms  (open %.1f ms, one move %.2f ms)\n", tWin, tOpen,
                 moved > 0 ? (tWin - tOpen) / moved : 0.0);
     std::printf("ratio: %.2f\n", tRaw > 0 ? tWin / tRaw : 0.0);

@@ -322,15 +322,23 @@ void TfmEmsCand::reloadDetails()
             s->Cancel(); // another candidate: the refusal was shown
         }
     }
-    s->Close();
+    // Closed and opened again for this candidate (browsing meanwhile when it was open).
+    const bool browsing = s->State() == dsBrowse;
+    if (!browsing)
+        s->Close();
     // The statement of the frame's own rule, which its controls follow.
-    s->SetCommandText(TfrEmsPunteggi::ScoreSelect(sc->Rule()));
+    const QString sql = TfrEmsPunteggi::ScoreSelect(sc->Rule());
+    if (sql != s->CommandText())
+        s->SetCommandText(sql);
     TBrParam *p = s->Params().Items(0);
     if (none)
         SetParamNull(p, ftInteger);
     else
         p->SetAsInteger(q->FieldByName(QStringLiteral("iCanId"))->AsInteger());
-    s->Open();
+    if (browsing)
+        s->Reopen();
+    else
+        s->Open();
     showScoreLabels();
     sc->RecalcTotal(TfrEmsPunteggi::TScoreSource::Record);
 }

@@ -100,12 +100,18 @@ TfrEmsCurMaterie::~TfrEmsCurMaterie()
 
 void TfrEmsCurMaterie::SetCurriculum(int curId)
 {
-    xqcCurMat->Close();
+    // Closed and opened again on the new id; a list being browsed stays so meanwhile.
+    const bool browsing = xqcCurMat->State() == dsBrowse;
+    if (!browsing)
+        xqcCurMat->Close();
     if (curId < 0)
         SetParamNull(xqcCurMat->Params().Items(0), ftInteger);
     else
         xqcCurMat->Params().Items(0)->SetAsInteger(curId);
-    xqcCurMat->Open();
+    if (browsing)
+        xqcCurMat->Reopen();
+    else
+        xqcCurMat->Open();
 }
 
 void TfrEmsCurMaterie::xdliMatIdShowSearchForm(QObject *, TfmBrSearch *form)

@@ -295,6 +295,15 @@ TfrEmsPunteggi::TfrEmsPunteggi(QWidget *parent)
 
 QString TfrEmsPunteggi::ScoreSelect(TEmsExamRule rule)
 {
+    // Built once a rule: the candidates window asks for it at every move.
+    static const QString texts[] = {buildScoreSelect(TEmsExamRule::ThreeWritten),
+                                    buildScoreSelect(TEmsExamRule::TwoWritten),
+                                    buildScoreSelect(TEmsExamRule::InterviewOnly)};
+    return texts[int(rule)];
+}
+
+QString TfrEmsPunteggi::buildScoreSelect(TEmsExamRule rule)
+{
     // Credits of every situation of the person up to the candidate's one: the main situation
     // of each year, or a credit row marked to be counted. Written so that the plan is the same
     // whatever the index statistics say: situations first, by person (the date kept off the
@@ -411,7 +420,7 @@ void TfrEmsPunteggi::RecalcTotal(TScoreSource source)
         if (!typing && xdeiTotale->text() != QString::number(held))
             xdeiTotale->setText(QString::number(held));
     } else {
-        if (!typing)
+        if (!typing && xdeiTotale->text() != QString::number(sum))
             xdeiTotale->setText(QString::number(sum));
         const TDataSetState st = xqcPunteggi->State();
         if (total && (st == dsEdit || st == dsInsert) && held != sum) {

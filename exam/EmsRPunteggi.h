@@ -90,6 +90,7 @@ public:
     bool CheckTotalBeforePost(QString *message);
 
 private:
+    static QString buildScoreSelect(TEmsExamRule rule);
     void checkScore(const QString &text, const QString &maxField, const QString &what,
                     bool maxAsText, int maxOverride, bool &valid, QString &message) const;
     int fieldInt(const char *name) const;

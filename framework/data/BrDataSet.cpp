@@ -368,6 +368,47 @@ void TBrDataSet::Open()
     emit AfterScroll();
 }
 
+void TBrDataSet::Reopen()
+{
+    if (m_state != dsBrowse) {
+        Close();
+        Open();
+        return;
+    }
+    DisableControls();
+    try {
+        InternalClose();
+        m_rows.clear();
+        m_buffer.clear();
+        m_cur = -1;
+        m_eof = m_bof = true;
+        m_allFetched = true;
+        m_modified = false;
+        m_insertedRow = false;
+        InternalOpen();
+        rebuildFieldIndex();
+    } catch (...) {
+        // Left closed, as a failed Open leaves it.
+        m_rows.clear();
+        m_cur = -1;
+        m_eof = m_bof = true;
+        --m_disableCount;
+        SetState(dsInactive);
+        emit RowsReset();
+        if (!ControlsDisabled())
+            emit DataChanged(nullptr);
+        throw;
+    }
+    --m_disableCount;
+    m_cur = m_rows.isEmpty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.isEmpty();
+    emit RowsReset();
+    emit AfterOpen();
+    NotifyScrolled();
+    emit AfterScroll();
+}
+
 void TBrDataSet::rebuildFieldIndex()
 {
     m_fieldIndex.clear();

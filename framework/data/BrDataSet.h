@@ -187,6 +187,11 @@ public:
     void Open();
     void Close();
     void SetActive(bool active) { active ? Open() : Close(); }
+    // Close and Open, with the statement and parameters as they are now. A browsing dataset
+    // stays browsing meanwhile, as in Refresh: its controls and grids see one new set of rows
+    // (RowsReset, AfterOpen, one DataChanged) and no change of state, nor BeforeClose and
+    // AfterClose. Otherwise (inactive, editing) it is Close and Open.
+    void Reopen();
 
     void First();
     void Last();

@@ -280,7 +280,12 @@ void TBrQueryCollection::InternalOpen()
     const bool reuse = KeepPrepared && m_kept && !inTransaction && m_keptText == m_commandText;
     if (!reuse)
         ReleasePrepared();
-    const TBrParsedSql parsed = reuse ? m_keptParsed : BrParseSql(m_commandText);
+    // The text is parsed once, not at every open of a detail.
+    if (m_parsedText.isNull() || m_parsedText != m_commandText) {
+        m_parsed = BrParseSql(m_commandText);
+        m_parsedText = m_commandText;
+    }
+    const TBrParsedSql parsed = reuse ? m_keptParsed : m_parsed;
     try {
         if (reuse) {
             m_cursor = std::move(m_kept);

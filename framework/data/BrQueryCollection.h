@@ -127,6 +127,8 @@ private:
     bool m_cursorInTransaction = false;
     std::unique_ptr<QSqlQuery> m_kept;
     QString m_keptText;
+    QString m_parsedText;
+    TBrParsedSql m_parsed;
     TBrParsedSql m_keptParsed;
     QVector<int> m_textBlobColumns;
     QVector<int> m_binaryBlobColumns;

@@ -50,9 +50,8 @@ void TBrDataSetModel::SetDataSet(TBrDataSet *dataSet)
     m_links.clear();
     m_ds = dataSet;
     if (m_ds) {
+        // Opening and closing emit RowsReset too: one reset each.
         m_links << connect(m_ds, &TBrDataSet::RowsReset, this, [this] { reset(); });
-        m_links << connect(m_ds, &TBrDataSet::AfterOpen, this, [this] { reset(); });
-        m_links << connect(m_ds, &TBrDataSet::AfterClose, this, [this] { reset(); });
         m_links << connect(m_ds, &TBrDataSet::RowsAppended, this, [this](int, int) {
             const int n = m_ds->RecordCount();
             if (n <= m_count)
@@ -512,6 +511,11 @@ void TBrDBGrid::spreadWidths()
     // to what its rows need, then to the last column. Widths the user set are left alone.
     if (m_userSized || m_spreading)
         return;
+    if (!isVisible()) {
+        m_spreadPending = true;
+        return;
+    }
+    m_spreadPending = false;
     const int columns = m_model->columnCount();
     QList<int> base(columns, 0), need(columns, 0);
     int used = 0, wanted = 0, last = -1;
@@ -559,6 +563,13 @@ void TBrDBGrid::resizeEvent(QResizeEvent *event)
     spreadWidths();
 }
 
+void TBrDBGrid::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    if (m_spreadPending)
+        spreadWidths();
+}
+
 void TBrDBGrid::followDataSet()
 {
     TBrDataSet *ds = DataSet();
@@ -579,7 +590,9 @@ void TBrDBGrid::followDataSet()
         selectRow(row);
         m_syncing = false;
     }
-    m_model->headerDataChanged(Qt::Vertical, qMin(row, qMax(old, 0)), qMax(row, old));
+    // The row marker moved: the row header is painted again. (A header data change would lay
+    // out every row of the view again at the next paint.)
+    verticalHeader()->viewport()->update();
 }
 
 void TBrDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)

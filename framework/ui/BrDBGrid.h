@@ -156,6 +156,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void followDataSet();
@@ -163,6 +164,8 @@ private:
     void spreadWidths();
     int columnNeed(int column) const;
     bool m_spreading = false;
+    // The widths are spread when the grid is shown: rows read while it is hidden wait for that.
+    bool m_spreadPending = false;
     bool m_userSized = false;
 
     QPointer<TBrDataSource> m_source;

@@ -331,12 +331,25 @@ QString themeFile(const QString &icon)
 
 QIcon BrIcon(const QString &name)
 {
+    // Made once a name (every frame's tool bar asks for the same few, each a file to read);
+    // the icons go with the application.
+    static QHash<QString, QIcon> made;
+    const QString key = name.toLower();
+    const auto hit = made.constFind(key);
+    if (hit != made.constEnd())
+        return *hit;
+    QIcon icon;
     const QString themed = BrThemeIconName(name);
     if (!themed.isEmpty()) {
         const QString file = themeFile(themed);
-        return file.isEmpty() ? QIcon::fromTheme(themed) : QIcon(file);
+        icon = file.isEmpty() ? QIcon::fromTheme(themed) : QIcon(file);
+    } else {
+        icon = QIcon(new TBrPaintedIconEngine(key));
     }
-    return QIcon(new TBrPaintedIconEngine(name.toLower()));
+    if (made.isEmpty())
+        qAddPostRoutine([] { made.clear(); });
+    made.insert(key, icon);
+    return icon;
 }
 
 int TBrImageList::IndexOf(const QString &name) const

@@ -161,6 +161,56 @@ private slots:
         QCOMPARE(f->frEmsPunteggiCand->lbCollMax->text(), QStringLiteral("/ 75"));
     }
 
+    // Every move reads the subjects and the scores again: what another user changed meanwhile
+    // shows when the list comes back to the candidate, and the score controls stay usable.
+    void detailsReadAgainAtEveryMove()
+    {
+        auto w = open();
+        TfrEmsCandList *f = w->frEmsCandListCand;
+        TfrEmsPunteggi *p = f->frEmsPunteggiCand;
+        TBrQueryCollection *q = f->xqcCand;
+        TBrQueryCollection *m = f->frEmsCurMaterieCand->xqcCurMat;
+        while (!q->Eof() && (Score(c.get(), q->FieldByName(QStringLiteral("iCanId"))->AsInteger(),
+                                   5) < 0 ||
+                             m->IsEmpty()))
+            q->Next();
+        QVERIFY(!q->Eof());
+        const int row = q->RecNo();
+        const int canId = q->FieldByName(QStringLiteral("iCanId"))->AsInteger();
+        const int curId = q->FieldByName(QStringLiteral("iCurId"))->AsInteger();
+        const int matId = m->FieldByName(QStringLiteral("iCurMatId"))->AsInteger();
+        const int coll = Score(c.get(), canId, 5) == 17 ? 16 : 17;
+        const int hours = m->FieldByName(QStringLiteral("iCurMatOre"))->AsInteger() + 1;
+
+        auto other = EmsTest::Connect(c->Database().databaseName(), false);
+        const auto scores = EmsTest::KeepRows(other.get(), QStringLiteral("TCvt_Voti"),
+                                              QStringLiteral("iCvtId"),
+                                              QStringLiteral("iCanId = :c"),
+                                              {{QStringLiteral("c"), canId}});
+        const auto subjects = EmsTest::KeepRows(other.get(), QStringLiteral("TCurMat"),
+                                                QStringLiteral("iCurMatId"),
+                                                QStringLiteral("iCurId = :c"),
+                                                {{QStringLiteral("c"), curId}});
+        other->ExecSQL(
+            QStringLiteral("UPDATE TCvt_Voti SET iCvtVoto = :v WHERE iCanId = :c AND iTvtId = 5"),
+            {{QStringLiteral("v"), coll}, {QStringLiteral("c"), canId}});
+        other->ExecSQL(QStringLiteral("UPDATE TCurMat SET iCurMatOre = :h WHERE iCurMatId = :m"),
+                       {{QStringLiteral("h"), hours}, {QStringLiteral("m"), matId}});
+        // Not read again while the list stays on the candidate.
+        QVERIFY(p->xdeiPuntColl->text() != QString::number(coll));
+
+        q->Next();
+        q->Prior();
+        QCOMPARE(q->RecNo(), row);
+        QCOMPARE(p->xqcPunteggi->State(), dsBrowse);
+        QCOMPARE(p->xqcPunteggi->FieldByName(QStringLiteral("votocoll"))->AsInteger(), coll);
+        QCOMPARE(p->xdeiPuntColl->text(), QString::number(coll));
+        QVERIFY(p->xdeiPuntColl->isEnabled() && !p->xdeiPuntColl->isReadOnly());
+        QVERIFY(m->Locate(QStringLiteral("iCurMatId"), matId));
+        QCOMPARE(m->FieldByName(QStringLiteral("iCurMatOre"))->AsInteger(), hours);
+        QCOMPARE(f->frEmsCurMaterieCand->grFrame->model()->rowCount(), m->RecordCount());
+    }
+
     void maximaLabelsByYear_data()
     {
         QTest::addColumn<int>("ansId");

@@ -168,9 +168,11 @@ private slots:
         fill(0);
         auto q = query(QStringLiteral("SELECT IQCID FROM TQC_TEST"));
         QSignalSpy opened(q.get(), &TBrDataSet::AfterOpen);
+        QSignalSpy closed(q.get(), &TBrDataSet::AfterClose);
         QSignalSpy data(q.get(), &TBrDataSet::DataChanged);
         q->Open();
         QCOMPARE(opened.count(), 1);
+        QCOMPARE(closed.count(), 0);
         QVERIFY(data.count() >= 1);
         QVERIFY(q->IsEmpty());
         QVERIFY(q->Eof() && q->Bof());
@@ -427,6 +429,53 @@ private slots:
         c->ExecSQL(QStringLiteral("DELETE FROM TQC_TEST WHERE IQCID = 27"));
         q->Refresh(); // the row is gone: the same position
         QCOMPARE(q->RecNo(), 1);
+    }
+
+    // Reopen: a browsing dataset reads its rows again with the parameters now set, as another
+    // connection left them, and stays browsing: one new set of rows for its controls, no change
+    // of state. A failure leaves it closed; a closed dataset is simply opened.
+    void reopenReadsAgainAndStaysBrowsing()
+    {
+        fill(3);
+        auto q = query(QStringLiteral("SELECT IQCID, SQCDESC FROM TQC_TEST WHERE IQCID >= :ID "
+                                      "ORDER BY IQCID"));
+        q->ParamByName(QStringLiteral("ID"))->SetAsInteger(1);
+        q->Reopen(); // closed: opened
+        QCOMPARE(q->State(), dsBrowse);
+        QCOMPARE(q->RecordCount(), 3);
+        q->Next();
+        QCOMPARE(q->RecNo(), 2);
+
+        auto other = EmsTest::Connect(c->Database().databaseName(), false);
+        other->ExecSQL(QStringLiteral("UPDATE TQC_TEST SET SQCDESC = 'Altra' WHERE IQCID = 2"));
+        QSignalSpy state(q.get(), &TBrDataSet::StateChanged);
+        QSignalSpy data(q.get(), &TBrDataSet::DataChanged);
+        QSignalSpy rows(q.get(), &TBrDataSet::RowsReset);
+        QSignalSpy opened(q.get(), &TBrDataSet::AfterOpen);
+        QSignalSpy closed(q.get(), &TBrDataSet::AfterClose);
+        q->ParamByName(QStringLiteral("ID"))->SetAsInteger(2);
+        q->Reopen();
+        QCOMPARE(q->State(), dsBrowse);
+        QCOMPARE(q->RecNo(), 1);
+        QCOMPARE(q->RecordCount(), 2);
+        QCOMPARE(q->FieldByName(QStringLiteral("SQCDESC"))->AsString(), QStringLiteral("Altra"));
+        QCOMPARE(state.count(), 0);
+        QCOMPARE(rows.count(), 1);
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(closed.count(), 0);
+        QCOMPARE(data.count(), 1);
+        QVERIFY(data.first().at(0).value<TBrField *>() == nullptr);
+
+        other->ExecSQL(QStringLiteral("UPDATE TQC_TEST SET SQCDESC = 'Terza' WHERE IQCID = 2"));
+        q->Reopen();
+        QCOMPARE(q->FieldByName(QStringLiteral("SQCDESC"))->AsString(), QStringLiteral("Terza"));
+
+        q->SetCommandText(QStringLiteral("SELECT NOPE FROM TQC_TEST WHERE IQCID >= :ID"));
+        q->ParamByName(QStringLiteral("ID"))->SetAsInteger(1);
+        QVERIFY_THROWS_EXCEPTION(EBrDatabaseError, q->Reopen());
+        QVERIFY(!q->Active());
+        QVERIFY(q->IsEmpty());
+        QCOMPARE(state.count(), 1);
     }
 
     void beforeScrollCanRefuse()

@@ -163,21 +163,21 @@ private slots:
         QCOMPARE(grid.columnWidth(1), 120);
     }
 
-    void widthsSpreadBeforeShowAreTheShownOnes()
+    void longListWidthsFollowTheRowsShown()
     {
-        // A long selection list is measured on the rows that fit, before and after it shows.
+        // A long selection list, filled before it shows: once shown, the description on screen
+        // gets its width (the rows measured are the ones that fit, not the 3,000).
         TBrMemDataSet rows;
-        fillCodes(rows, 3000);
+        const QString longText = fillCodes(rows, 3000);
         TBrDataSource source;
         source.SetDataSet(&rows);
         TBrDBGrid grid;
         grid.resize(900, 300);
         grid.SetDataSource(&source);
-        const int before = grid.columnWidth(1);
-        QVERIFY(before > 120);
         grid.show();
         QApplication::processEvents();
-        QCOMPARE(grid.columnWidth(1), before);
+        QVERIFY(grid.columnWidth(1) >= grid.fontMetrics().horizontalAdvance(longText));
+        QCOMPARE(grid.columnWidth(0), 120);
     }
 
     void tileKeepsEveryWindowInView()
