@@ -291,7 +291,9 @@ void TBrDBEdit::DataChange()
     int len = m_maxLength;
     if (len <= 0 && f && f->DataType == ftString)
         len = BrFieldCharLength(f);
-    setMaxLength(len > 0 ? len : 32767);
+    // Qt sets the text again (and lays it out) at every call, also with the same length.
+    if (maxLength() != (len > 0 ? len : 32767))
+        setMaxLength(len > 0 ? len : 32767);
     const QString t = TextOfField();
     if (t != text())
         setText(t);
