@@ -59,8 +59,7 @@ int fetchAll(QSqlQuery &q)
 
 // Runs a statement parsed once (as the datasets keep the parse of their text), its parameters
 // bound by name in any case.
-void exec(QSqlQuery &q, const TBrParsedSql &parsed, const QString &sql,
-          const QVariantHash &params)
+void exec(QSqlQuery &q, const TBrParsedSql &parsed, const QString &sql, const QVariantHash &params)
 {
     BrExecPrepared(q, parsed, sql, [&](const QString &name, bool &found) -> QVariant {
         for (auto it = params.constBegin(); it != params.constEnd(); ++it)

@@ -170,9 +170,9 @@ private slots:
         TfrEmsPunteggi *p = f->frEmsPunteggiCand;
         TBrQueryCollection *q = f->xqcCand;
         TBrQueryCollection *m = f->frEmsCurMaterieCand->xqcCurMat;
-        while (!q->Eof() && (Score(c.get(), q->FieldByName(QStringLiteral("iCanId"))->AsInteger(),
-                                   5) < 0 ||
-                             m->IsEmpty()))
+        while (!q->Eof() &&
+               (Score(c.get(), q->FieldByName(QStringLiteral("iCanId"))->AsInteger(), 5) < 0 ||
+                m->IsEmpty()))
             q->Next();
         QVERIFY(!q->Eof());
         const int row = q->RecNo();
@@ -183,14 +183,12 @@ private slots:
         const int hours = m->FieldByName(QStringLiteral("iCurMatOre"))->AsInteger() + 1;
 
         auto other = EmsTest::Connect(c->Database().databaseName(), false);
-        const auto scores = EmsTest::KeepRows(other.get(), QStringLiteral("TCvt_Voti"),
-                                              QStringLiteral("iCvtId"),
-                                              QStringLiteral("iCanId = :c"),
-                                              {{QStringLiteral("c"), canId}});
-        const auto subjects = EmsTest::KeepRows(other.get(), QStringLiteral("TCurMat"),
-                                                QStringLiteral("iCurMatId"),
-                                                QStringLiteral("iCurId = :c"),
-                                                {{QStringLiteral("c"), curId}});
+        const auto scores =
+            EmsTest::KeepRows(other.get(), QStringLiteral("TCvt_Voti"), QStringLiteral("iCvtId"),
+                              QStringLiteral("iCanId = :c"), {{QStringLiteral("c"), canId}});
+        const auto subjects =
+            EmsTest::KeepRows(other.get(), QStringLiteral("TCurMat"), QStringLiteral("iCurMatId"),
+                              QStringLiteral("iCurId = :c"), {{QStringLiteral("c"), curId}});
         other->ExecSQL(
             QStringLiteral("UPDATE TCvt_Voti SET iCvtVoto = :v WHERE iCanId = :c AND iTvtId = 5"),
             {{QStringLiteral("v"), coll}, {QStringLiteral("c"), canId}});
