@@ -378,13 +378,8 @@ void TBrDataSet::Reopen()
     DisableControls();
     try {
         InternalClose();
-        m_rows.clear();
-        m_buffer.clear();
-        m_cur = -1;
-        m_eof = m_bof = true;
+        clearRows();
         m_allFetched = true;
-        m_modified = false;
-        m_insertedRow = false;
         InternalOpen();
         rebuildFieldIndex();
     } catch (...) {
@@ -409,6 +404,16 @@ void TBrDataSet::Reopen()
     emit AfterScroll();
 }
 
+void TBrDataSet::clearRows()
+{
+    m_rows.clear();
+    m_buffer.clear();
+    m_cur = -1;
+    m_eof = m_bof = true;
+    m_modified = false;
+    m_insertedRow = false;
+}
+
 void TBrDataSet::rebuildFieldIndex()
 {
     m_fieldIndex.clear();
@@ -425,12 +430,7 @@ void TBrDataSet::Close()
         return;
     emit BeforeClose();
     InternalClose();
-    m_rows.clear();
-    m_buffer.clear();
-    m_cur = -1;
-    m_eof = m_bof = true;
-    m_modified = false;
-    m_insertedRow = false;
+    clearRows();
     SetState(dsInactive);
     emit RowsReset();
     emit AfterClose();

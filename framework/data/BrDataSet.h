@@ -312,6 +312,7 @@ private:
     bool allowScroll();
     void moveTo(int index, bool notify);
     void rebuildFieldIndex();
+    void clearRows(); // no rows, no current row, nothing edited
     QVariant keyOfCurrent() const;
 
     std::vector<std::unique_ptr<TBrField>> m_fields;

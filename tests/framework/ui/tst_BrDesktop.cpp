@@ -138,10 +138,19 @@ private slots:
         return longText;
     }
 
+    void spareGridWidthGoesToCutTexts_data()
+    {
+        QTest::addColumn<int>("shortRows");
+        QTest::newRow("two rows") << 1;
+        // A long selection list: measured on the rows that fit, not the 3,000.
+        QTest::newRow("long list") << 3000;
+    }
+
     void spareGridWidthGoesToCutTexts()
     {
+        QFETCH(int, shortRows);
         TBrMemDataSet rows;
-        const QString longText = fillCodes(rows, 1);
+        const QString longText = fillCodes(rows, shortRows);
         TBrDataSource source;
         source.SetDataSet(&rows);
         TBrDBGrid grid;
@@ -161,23 +170,6 @@ private slots:
         grid.resize(300, 300);
         QApplication::processEvents();
         QCOMPARE(grid.columnWidth(1), 120);
-    }
-
-    void longListWidthsFollowTheRowsShown()
-    {
-        // A long selection list, filled before it shows: once shown, the description on screen
-        // gets its width (the rows measured are the ones that fit, not the 3,000).
-        TBrMemDataSet rows;
-        const QString longText = fillCodes(rows, 3000);
-        TBrDataSource source;
-        source.SetDataSet(&rows);
-        TBrDBGrid grid;
-        grid.resize(900, 300);
-        grid.SetDataSource(&source);
-        grid.show();
-        QApplication::processEvents();
-        QVERIFY(grid.columnWidth(1) >= grid.fontMetrics().horizontalAdvance(longText));
-        QCOMPARE(grid.columnWidth(0), 120);
     }
 
     void tileKeepsEveryWindowInView()
