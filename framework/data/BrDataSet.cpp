@@ -384,9 +384,7 @@ void TBrDataSet::Reopen()
         rebuildFieldIndex();
     } catch (...) {
         // Left closed, as a failed Open leaves it.
-        m_rows.clear();
-        m_cur = -1;
-        m_eof = m_bof = true;
+        clearRows();
         --m_disableCount;
         SetState(dsInactive);
         emit RowsReset();
