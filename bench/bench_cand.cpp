@@ -1,6 +1,9 @@
 // Opening the candidates window on the large generated school (about 5,000 candidates) and
 // moving through 100 candidates, subjects and scores read again at each move, against the same
-// statements run directly on QSqlQuery. Prints the times (medians of five rounds) and the ratio.
+// statements run directly on QSqlQuery: the candidates, each one's subjects and scores, and
+// every other statement the window ran at the same move (its lookups, the school year), as
+// recorded from a first run of the window. Prints the times (medians of seven rounds) and the
+// ratio.
 //
 //     bench_cand [FILE]   (FILE: a database made by "emsdb create FILE --large"; without it
 //                          one is made in a temporary folder with the emsdb of this build)
@@ -72,6 +75,30 @@ void exec(QSqlQuery &q, const TBrParsedSql &parsed, const QString &sql, const QV
     });
 }
 
+// A statement the window ran besides the candidates, subjects and scores: at which move (0: the
+// open), its positional text and values.
+struct TOther
+{
+    int Move;
+    QString Sql;
+    QVariantList Values;
+};
+QList<TOther> others;
+
+void runOthers(QSqlQuery &q, int move, int *next)
+{
+    for (; *next < others.size() && others.at(*next).Move == move; ++*next) {
+        const TOther &o = others.at(*next);
+        q.setForwardOnly(true);
+        if (!q.prepare(o.Sql))
+            continue;
+        for (int i = 0; i < o.Values.size(); ++i)
+            q.bindValue(i, o.Values.at(i));
+        if (q.exec())
+            fetchAll(q);
+    }
+}
+
 double median(QList<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -92,9 +119,12 @@ double raw(TBrSQLConnection &c, double *openMs = nullptr)
     const QString subjects = subjectsSql();
     const TBrParsedSql scoresParsed = BrParseSql(scores);
     const TBrParsedSql subjectsParsed = BrParseSql(subjects);
+    int other = 0;
     for (int i = 0; i <= kMoves && cand.next(); ++i) {
         if (i == 1 && openMs)
             *openMs = t.nsecsElapsed() / 1e6;
+        QSqlQuery o(c.Database());
+        runOthers(o, i, &other);
         const int canId = cand.value(0).toInt();
         const int curId = cand.value(11).toInt();
         QSqlQuery s(c.Database());
@@ -109,8 +139,21 @@ double raw(TBrSQLConnection &c, double *openMs = nullptr)
     return t.nsecsElapsed() / 1e6;
 }
 
-double window(int *firstRows, int *moved, double *openMs)
+// record: keeps in others what the window ran besides the three statements of the raw side.
+double window(int *firstRows, int *moved, double *openMs, bool record = false)
 {
+    int move = 0;
+    if (record) {
+        others.clear();
+        const QStringList own = {
+            BrParseSql(TfmEmsCand::CandidatesSelect()).Positional,
+            BrParseSql(TfrEmsPunteggi::ScoreSelect(EmsExamRuleOf(57))).Positional,
+            BrParseSql(subjectsSql()).Positional};
+        BrSetExecObserver([own, &move](const QString &sql, const QVariantList &values) {
+            if (!own.contains(sql))
+                others.append({move, sql, values});
+        });
+    }
     QElapsedTimer t;
     t.start();
     auto *w = new TfmEmsCand;
@@ -121,10 +164,12 @@ double window(int *firstRows, int *moved, double *openMs)
     *firstRows = q->RecordCount();
     *moved = 0;
     for (int i = 0; i < kMoves && !q->Eof(); ++i) {
+        move = i + 1;
         q->Next();
         ++*moved;
     }
     const double ms = t.nsecsElapsed() / 1e6;
+    BrSetExecObserver({});
     w->close();
     delete w;
     return ms;
@@ -161,10 +206,10 @@ int main(int argc, char **argv)
     // One warm-up round each, then the measured ones, raw and window in turn; the medians.
     int first = 0, moved = 0;
     double open = 0;
+    window(&first, &moved, &open, true);
     raw(*c);
-    window(&first, &moved, &open);
     QList<double> raws, rawOpens, wins, winOpens;
-    const int rounds = 5;
+    const int rounds = 7;
     for (int i = 0; i < rounds; ++i) {
         double rawOpen = 0;
         raws << raw(*c, &rawOpen);
@@ -192,8 +237,9 @@ int main(int argc, char **argv)
     const double tFloor = median(floors);
     const QString floorPlan = c->Plan(scores);
 
-    std::printf("candidates of the year: %d; rows fetched at open: %d; moves: %d\n", total, first,
-                moved);
+    std::printf("candidates of the year: %d; rows fetched at open: %d; moves: %d; other "
+                "statements of the window (lookups, year): %d\n",
+                total, first, moved, int(others.size()));
     std::printf("QSqlQuery:         %8.1f ms  (open %.1f ms, one move %.2f ms)\n", tRaw, tRawOpen,
                 (tRaw - tRawOpen) / kMoves);
     std::printf("candidates window: %8.1f ms  (open %.1f ms, one move %.2f ms)\n", tWin, tOpen,

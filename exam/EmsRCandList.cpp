@@ -305,6 +305,8 @@ TfrEmsCandList::TfrEmsCandList(QWidget *parent)
     // Every data control starts disabled; the data source enables those it can show.
     for (int i = 0; i < GetBrDBControlCount(xdsMain); ++i)
         GetBrDBControls(xdsMain, i)->StateNotify();
+    // While the list is in front, moving through it does not lay out the detail page.
+    BrRefreshWhenShown(xdsMain, tsDetail);
 
     xedPresenza->OnValidate = [this](QObject *s, bool &v, QString &m) {
         xedPresenzaValidate(s, v, m);

@@ -268,7 +268,7 @@ TBrField *TBrDataSet::AddField(const QString &name, TBrFieldType type, int size)
     f->Size = size;
     f->m_ds = this;
     f->m_index = int(m_fields.size());
-    const QString key = name.toUpper();
+    const QString key = upperOf(name);
     if (!m_fieldIndex.contains(key))
         m_fieldIndex.insert(key, f->m_index);
     m_fields.push_back(std::move(f));
@@ -283,8 +283,18 @@ void TBrDataSet::ClearFields()
 
 TBrField *TBrDataSet::FindField(const QString &name) const
 {
-    auto it = m_fieldIndex.constFind(name.toUpper());
+    auto it = m_fieldIndex.constFind(upperOf(name));
     return it == m_fieldIndex.constEnd() ? nullptr : m_fields.at(size_t(*it)).get();
+}
+
+QString TBrDataSet::upperOf(const QString &name) const
+{
+    // Controls ask for their field by name at every change of record, and a statement opened
+    // again names the same fields: each spelling is folded to upper case once.
+    auto it = m_upper.constFind(name);
+    if (it == m_upper.constEnd())
+        it = m_upper.insert(name, name.toUpper());
+    return *it;
 }
 
 TBrField *TBrDataSet::FieldByName(const QString &name) const
@@ -416,7 +426,7 @@ void TBrDataSet::rebuildFieldIndex()
 {
     m_fieldIndex.clear();
     for (const auto &f : m_fields) {
-        const QString key = f->FieldName.toUpper();
+        const QString key = upperOf(f->FieldName);
         if (!m_fieldIndex.contains(key))
             m_fieldIndex.insert(key, f->m_index);
     }

@@ -312,11 +312,13 @@ private:
     bool allowScroll();
     void moveTo(int index, bool notify);
     void rebuildFieldIndex();
+    QString upperOf(const QString &name) const;
     void clearRows(); // no rows, no current row, nothing edited
     QVariant keyOfCurrent() const;
 
     std::vector<std::unique_ptr<TBrField>> m_fields;
-    QHash<QString, int> m_fieldIndex; // upper-case name -> first field with it
+    QHash<QString, int> m_fieldIndex;        // upper-case name -> first field with it
+    mutable QHash<QString, QString> m_upper; // a field name as spelt -> in upper case
     QVector<RowPtr> m_rows;
     Row m_buffer; // edit/insert buffer
     int m_cur = -1;

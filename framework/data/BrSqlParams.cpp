@@ -7,6 +7,12 @@
 #include <QSqlError>
 
 namespace {
+TBrExecObserver &execObserver()
+{
+    static TBrExecObserver observer;
+    return observer;
+}
+
 bool isNameStart(QChar c)
 {
     return c.isLetter() || c == QLatin1Char('_');
@@ -73,6 +79,8 @@ void BrExecPrepared(QSqlQuery &q, const TBrParsedSql &parsed, const QString &sql
 void BrBindExec(QSqlQuery &q, const TBrParsedSql &parsed, const QString &sql,
                 const TBrParamBinder &binder)
 {
+    const TBrExecObserver &observer = execObserver();
+    QVariantList values;
     for (int i = 0; i < parsed.Occurrences.size(); ++i) {
         bool found = true;
         const QVariant v = binder(parsed.Occurrences.at(i), found);
@@ -80,7 +88,16 @@ void BrBindExec(QSqlQuery &q, const TBrParsedSql &parsed, const QString &sql,
             throw EBrError(QStringLiteral("Parametro %1 non assegnato nell'istruzione SQL.")
                                .arg(parsed.Occurrences.at(i)));
         q.bindValue(i, v);
+        if (observer)
+            values << v;
     }
+    if (observer)
+        observer(parsed.Positional, values);
     if (!q.exec())
         throw EBrDatabaseError(BrSqlErrorText(q.lastError()), sql);
+}
+
+void BrSetExecObserver(TBrExecObserver observer)
+{
+    execObserver() = std::move(observer);
 }

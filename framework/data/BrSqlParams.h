@@ -30,3 +30,8 @@ void BrExecPrepared(QSqlQuery &q, const TBrParsedSql &parsed, const QString &sql
 // Binds and executes a query already prepared with parsed.Positional.
 void BrBindExec(QSqlQuery &q, const TBrParsedSql &parsed, const QString &sql,
                 const TBrParamBinder &binder);
+
+// Told of every statement run by BrBindExec: its positional text and the values bound, in
+// order. For measuring tools (a benchmark replays what a window ran); none by default.
+using TBrExecObserver = std::function<void(const QString &positional, const QVariantList &values)>;
+void BrSetExecObserver(TBrExecObserver observer);

@@ -119,20 +119,71 @@ void TBrDBControl::Bind()
             if (m_writing)
                 return;
             if (!f || f->FieldName.compare(m_dataField, Qt::CaseInsensitive) == 0)
-                DataChange();
+                followField();
         });
         m_links << QObject::connect(m_source, &TBrDataSource::StateChange, w, [this] {
             StateNotify();
             if (!m_writing)
-                DataChange();
+                followField();
         });
         m_links << QObject::connect(m_source, &TBrDataSource::DataSetChanged, w, [this] {
             StateNotify();
-            DataChange();
+            followField();
         });
     }
     StateNotify();
     DataChange();
+}
+
+namespace {
+// Shows a control's field when the control is shown, if a change waited for it.
+class TBrShowWatch : public QObject
+{
+public:
+    TBrShowWatch(QWidget *widget, const TBrDBControl *control) : QObject(widget), m_control(control)
+    {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            m_control->RefreshIfStale();
+        return false;
+    }
+
+private:
+    const TBrDBControl *m_control;
+};
+} // namespace
+
+void TBrDBControl::SetRefreshWhenShown(bool on)
+{
+    on = on && MayWaitForShow();
+    m_refreshWhenShown = on;
+    if (on && !m_showWatch)
+        m_showWatch = new TBrShowWatch(Widget(), this);
+    if (!on)
+        RefreshIfStale();
+}
+
+void TBrDBControl::followField()
+{
+    QWidget *w = Widget();
+    if (m_refreshWhenShown && !w->isVisible() && w->window()->isVisible()) {
+        m_stale = true;
+        return;
+    }
+    m_stale = false;
+    DataChange();
+}
+
+void TBrDBControl::RefreshIfStale() const
+{
+    if (!m_stale)
+        return;
+    auto *self = const_cast<TBrDBControl *>(this);
+    self->m_stale = false;
+    self->DataChange();
 }
 
 TBrDataSet *TBrDBControl::DataSet() const
@@ -218,6 +269,16 @@ int BrFieldCharLength(const TBrField *field)
     return field->Size;
 }
 
+void BrRefreshWhenShown(TBrDataSource *source, QWidget *within)
+{
+    auto *reg = TBrDBControlRegistry::Of(source, false);
+    if (!reg)
+        return;
+    for (TBrDBControl *c : std::as_const(reg->Controls))
+        if (within->isAncestorOf(c->Widget()))
+            c->SetRefreshWhenShown(true);
+}
+
 int GetBrDBControlCount(TBrDataSource *source)
 {
     auto *reg = TBrDBControlRegistry::Of(source, false);
@@ -236,6 +297,9 @@ bool BrValidateDBControls(TBrDataSource *source)
     if (!reg)
         return true;
     const QList<TBrDBControl *> controls = reg->Controls;
+    // Rules may read other controls: every one shows its field first.
+    for (TBrDBControl *c : controls)
+        c->RefreshIfStale();
     for (TBrDBControl *c : controls) {
         if (c->Widget()->isHidden() || !c->Field())
             continue;
@@ -350,7 +414,7 @@ TBrDBDateEdit::TBrDBDateEdit(QWidget *parent) : TBrDBEdit(parent)
     setMaximumWidth(width);
 }
 
-QString TBrDBDateEdit::Text() const
+QString TBrDBDateEdit::ControlText() const
 {
     // The digits as typed; empty when none.
     const QString t = text();
@@ -359,6 +423,7 @@ QString TBrDBDateEdit::Text() const
 
 QDate TBrDBDateEdit::Date() const
 {
+    RefreshIfStale();
     return QDate::fromString(text(), QStringLiteral("dd/MM/yyyy"));
 }
 

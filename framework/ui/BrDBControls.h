@@ -45,11 +45,24 @@ public:
     // refusal in *message.
     virtual bool Validate(QString *message);
 
-    // The text the control shows (what validation rules read).
-    virtual QString Text() const = 0;
+    // The text the control shows (what validation rules read), brought up to date first.
+    QString Text() const
+    {
+        RefreshIfStale();
+        return ControlText();
+    }
     virtual QWidget *Widget() = 0;
     // Reloads the control from the field (the record or the field changed).
     virtual void DataChange() = 0;
+
+    // On: while the control's window is shown but the control is not (it lies on a page in the
+    // back), changes of the record are not laid out; the control shows the field when it is
+    // shown, and Text() and validation read it up to date. A long list then moves without
+    // setting texts nobody sees. Off by default.
+    void SetRefreshWhenShown(bool on);
+    bool RefreshWhenShown() const { return m_refreshWhenShown; }
+    // Shows the field now if a change was left for the control's showing.
+    void RefreshIfStale() const;
     // The data source's state changed (or is about to): enables and disables input.
     virtual void StateNotify();
 
@@ -62,16 +75,24 @@ protected:
     bool Loading() const { return m_loading; }
     void SetLoading(bool loading) { m_loading = loading; }
     virtual void ApplyEditable(bool editable) = 0;
+    virtual QString ControlText() const = 0;
+    // False for a control that must follow every record although not shown (it tells its form
+    // of what it shows).
+    virtual bool MayWaitForShow() const { return true; }
     void Bind();
 
 private:
     void unbind();
+    void followField();
 
     QPointer<TBrDataSource> m_source;
     QString m_dataField;
     bool m_readOnly = false;
     bool m_loading = false;
     bool m_writing = false;
+    bool m_refreshWhenShown = false;
+    mutable bool m_stale = false;
+    QObject *m_showWatch = nullptr;
     QList<QMetaObject::Connection> m_links;
 };
 
@@ -83,6 +104,8 @@ int GetBrDBControlCount(TBrDataSource *source);
 TBrDBControl *GetBrDBControls(TBrDataSource *source, int index);
 // Validates every shown control of a source; shows the first refusal and focuses its control.
 bool BrValidateDBControls(TBrDataSource *source);
+// Sets RefreshWhenShown on the controls of a source that lie within a widget.
+void BrRefreshWhenShown(TBrDataSource *source, QWidget *within);
 
 // Edit: upper case, maximum length (the field's size unless set).
 class TBrDBEdit : public QLineEdit, public TBrDBControl
@@ -98,12 +121,12 @@ public:
         DataChange();
     }
 
-    QString Text() const override { return text(); }
     QWidget *Widget() override { return this; }
     void DataChange() override;
 
 protected:
     void ApplyEditable(bool editable) override;
+    QString ControlText() const override { return text(); }
     virtual QVariant ValueOfText(const QString &text) const;
     virtual QString TextOfField() const;
 
@@ -135,9 +158,9 @@ public:
     QDate Date() const;
     void ShowCalendar();
     bool Validate(QString *message) override;
-    QString Text() const override;
 
 protected:
+    QString ControlText() const override;
     void keyPressEvent(QKeyEvent *event) override;
     QVariant ValueOfText(const QString &text) const override;
     QString TextOfField() const override;
@@ -148,12 +171,12 @@ class TBrDBMemo : public QPlainTextEdit, public TBrDBControl
     Q_OBJECT
 public:
     explicit TBrDBMemo(QWidget *parent = nullptr);
-    QString Text() const override { return toPlainText(); }
     QWidget *Widget() override { return this; }
     void DataChange() override;
 
 protected:
     void ApplyEditable(bool editable) override;
+    QString ControlText() const override { return toPlainText(); }
 };
 
 // Check box on a flag: the checked and unchecked values (1 and 0 unless set; boolean fields take
@@ -166,15 +189,15 @@ public:
     explicit TBrDBCheckBox(const QString &caption, QWidget *parent = nullptr);
     QVariant ValueChecked = 1;
     QVariant ValueUnchecked = 0;
-    QString Text() const override
-    {
-        return isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    }
     QWidget *Widget() override { return this; }
     void DataChange() override;
 
 protected:
     void ApplyEditable(bool editable) override;
+    QString ControlText() const override
+    {
+        return isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    }
     void nextCheckState() override;
 };
 
@@ -183,12 +206,12 @@ class TBrDBSpinEdit : public QSpinBox, public TBrDBControl
     Q_OBJECT
 public:
     explicit TBrDBSpinEdit(QWidget *parent = nullptr);
-    QString Text() const override { return cleanText(); }
     QWidget *Widget() override { return this; }
     void DataChange() override;
 
 protected:
     void ApplyEditable(bool editable) override;
+    QString ControlText() const override { return cleanText(); }
 };
 
 // Combo: items with the value written for each (the text itself when no value is given).
@@ -198,10 +221,10 @@ class TBrDBComboBox : public QComboBox, public TBrDBControl
 public:
     explicit TBrDBComboBox(QWidget *parent = nullptr);
     void AddItem(const QString &text, const QVariant &value = QVariant());
-    QString Text() const override { return currentText(); }
     QWidget *Widget() override { return this; }
     void DataChange() override;
 
 protected:
     void ApplyEditable(bool editable) override;
+    QString ControlText() const override { return currentText(); }
 };

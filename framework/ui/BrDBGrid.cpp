@@ -495,6 +495,11 @@ void TBrDBGrid::ColumnsChanged()
 
 void TBrDBGrid::applyWidths()
 {
+    if (waitsForShow()) {
+        m_widthsPending = true;
+        return;
+    }
+    m_widthsPending = false;
     m_spreading = true;
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const int w = m_model->ColumnWidth(c);
@@ -566,8 +571,19 @@ void TBrDBGrid::resizeEvent(QResizeEvent *event)
 void TBrDBGrid::showEvent(QShowEvent *event)
 {
     QTableView::showEvent(event);
-    if (m_spreadPending)
+    if (m_widthsPending)
+        applyWidths();
+    else if (m_spreadPending)
         spreadWidths();
+    if (m_followPending)
+        followDataSet();
+}
+
+bool TBrDBGrid::waitsForShow() const
+{
+    // On a page in the back of a shown window: the widths and the current row are set when the
+    // grid is shown (a reset header lays itself out again at the first question).
+    return !isVisible() && window()->isVisible();
 }
 
 void TBrDBGrid::followDataSet()
@@ -575,6 +591,11 @@ void TBrDBGrid::followDataSet()
     TBrDataSet *ds = DataSet();
     if (!ds || !ds->Active() || m_syncing)
         return;
+    if (waitsForShow()) {
+        m_followPending = true;
+        return;
+    }
+    m_followPending = false;
     const int row = ds->CurrentRow();
     const int old = currentIndex().row();
     if (row < 0 || row >= m_model->rowCount()) {

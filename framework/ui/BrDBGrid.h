@@ -166,6 +166,10 @@ private:
     bool m_spreading = false;
     // The widths are spread when the grid is shown: rows read while it is hidden wait for that.
     bool m_spreadPending = false;
+    bool waitsForShow() const;
+    // Widths and current row left for the showing of a grid on a page in the back.
+    bool m_widthsPending = false;
+    bool m_followPending = false;
     bool m_userSized = false;
 
     QPointer<TBrDataSource> m_source;

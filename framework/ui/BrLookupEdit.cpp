@@ -66,7 +66,7 @@ int TBrDBLookupEdit::KeyValue() const
     return k.isNull() ? -1 : BrVariant::ToInt(k);
 }
 
-QString TBrDBLookupEdit::Text() const
+QString TBrDBLookupEdit::ControlText() const
 {
     return edText->text();
 }

@@ -55,7 +55,6 @@ public:
     // The search form as it will be shown (columns and statement set); for tests and callers.
     TfmBrSearch *CreateSearchForm();
 
-    QString Text() const override;
     QWidget *Widget() override { return this; }
     void DataChange() override;
 
@@ -64,6 +63,9 @@ public:
 
 protected:
     void ApplyEditable(bool editable) override;
+    QString ControlText() const override;
+    // The shown key's description is resolved, and the form told, at every record.
+    bool MayWaitForShow() const override { return false; }
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

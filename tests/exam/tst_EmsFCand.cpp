@@ -143,7 +143,7 @@ private slots:
             QCOMPARE(f->frEmsPunteggiCand->lb1sMax->text(), QStringLiteral("/ 20"));
             QCOMPARE(f->frEmsPunteggiCand->lbCollMax->text(), QStringLiteral("/ 20"));
             QCOMPARE(f->frEmsPunteggiCand->lbAggMax->text(), QStringLiteral("/ 5"));
-            QCOMPARE(f->xedNomeCogn->text(),
+            QCOMPARE(f->xedNomeCogn->Text(),
                      q->FieldByName(QStringLiteral("sAnaNomeCogn"))->AsString());
             q->Next();
         }
@@ -593,7 +593,7 @@ private slots:
         QCOMPARE(f->frEmsCurMaterieCand->xqcCurMat->RecordCount(),
                  Int(c.get(), QStringLiteral("SELECT COUNT(*) FROM TCurMat WHERE iCurId = :c"),
                      {{QStringLiteral("c"), other}}));
-        QCOMPARE(f->xmeCurCaratt->toPlainText(),
+        QCOMPARE(f->xmeCurCaratt->Text(),
                  c->SelectValue(
                       QStringLiteral("SELECT bCurCaratt FROM TCur_Curricoli WHERE iCurId = :c"),
                       {{QStringLiteral("c"), other}})

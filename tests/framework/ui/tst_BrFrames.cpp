@@ -290,6 +290,75 @@ private slots:
         }
     }
 
+    void detailControlsWaitForTheirPage()
+    {
+        fill(5);
+        Fixture f;
+        auto frame = makeFrame(f);
+        BrRefreshWhenShown(frame->xdsMain, frame->tsDetail);
+        f.qc->Open();
+        QVERIFY(!f.edDesc->isVisible());
+        // Opened with the list in front, the detail page was not laid out.
+        const QString first = f.edDesc->text();
+        QVERIFY(first.isEmpty());
+        const auto field = [&](const char *name) { return f.qc->FieldByName(QLatin1String(name)); };
+
+        // The list in front: the moves leave the detail page as it was.
+        f.qc->Next();
+        f.qc->Next();
+        QCOMPARE(f.edDesc->text(), first);
+        // Read through the control, it is up to date.
+        QCOMPARE(f.edDesc->Text(), field("SUIDESC")->AsString());
+        QCOMPARE(f.edDesc->text(), field("SUIDESC")->AsString());
+        QCOMPARE(f.edData->Date(), field("DUIDATA")->AsDateTime().date());
+
+        // A rule that reads another control sees the current record.
+        f.qc->Next();
+        QString seen;
+        f.edDesc->OnValidate = [&](QObject *, bool &valid, QString &) {
+            seen = f.edNum->text();
+            valid = true;
+        };
+        QVERIFY(BrValidateDBControls(frame->xdsMain));
+        QCOMPARE(seen, field("IUINUM")->AsString());
+        f.edDesc->OnValidate = nullptr;
+
+        // Shown, the page shows the current record.
+        f.qc->Next();
+        frame->ShowDetail();
+        QCOMPARE(f.edDesc->text(), field("SUIDESC")->AsString());
+        QCOMPARE(f.edNum->text(), field("IUINUM")->AsString());
+        QCOMPARE(f.ckFlag->isChecked(), field("LUIFLAG")->AsInteger() == 1);
+        // In front, it follows every move.
+        f.qc->Prior();
+        QCOMPARE(f.edDesc->text(), field("SUIDESC")->AsString());
+
+        // A window not shown follows every move too.
+        frame->ShowGrid();
+        frame->hide();
+        f.qc->Next();
+        QCOMPARE(f.edDesc->text(), field("SUIDESC")->AsString());
+    }
+
+    void gridInTheBackCatchesUpWhenShown()
+    {
+        fill(40);
+        Fixture f;
+        auto frame = makeFrame(f);
+        f.qc->Open();
+        QCOMPARE(frame->grFrame->columnWidth(1), 70);
+        frame->ShowDetail();
+        QVERIFY(!frame->grFrame->isVisible());
+        // Read again and moved while the detail page is in front.
+        f.qc->Reopen();
+        for (int i = 0; i < 30; ++i)
+            f.qc->Next();
+        frame->ShowGrid();
+        QCOMPARE(frame->grFrame->currentIndex().row(), f.qc->CurrentRow());
+        QVERIFY(frame->grFrame->selectionModel()->isRowSelected(f.qc->CurrentRow(), {}));
+        QCOMPARE(frame->grFrame->columnWidth(1), 70);
+    }
+
     void invalidDateRefused()
     {
         fill(1);
