@@ -3,7 +3,7 @@
 // statements run directly on QSqlQuery: the candidates, each one's subjects and scores, and
 // every other statement the window ran at the same move (its lookups, the school year), as
 // recorded from a first run of the window. Prints the times (medians of seven rounds) and the
-// ratio.
+// ratio (the median of the rounds' ratios).
 //
 //     bench_cand [FILE]   (FILE: a database made by "emsdb create FILE --large"; without it
 //                          one is made in a temporary folder with the emsdb of this build)
@@ -106,8 +106,10 @@ double median(QList<double> v)
 }
 
 // The candidates, then for the first and each of the next kMoves candidates its subjects and
-// scores. *openMs: up to the first candidate's subjects and scores, as the window's open.
-double raw(TBrSQLConnection &c, double *openMs = nullptr)
+// scores. The candidates are read as the window reads them: openRows at the open, then packets
+// of as many when a move needs a row not read yet, and totalRows in all. *openMs: up to the first
+// candidate's subjects and scores, as the window's open.
+double raw(TBrSQLConnection &c, int openRows, int totalRows, double *openMs = nullptr)
 {
     QElapsedTimer t;
     t.start();
@@ -119,14 +121,30 @@ double raw(TBrSQLConnection &c, double *openMs = nullptr)
     const QString subjects = subjectsSql();
     const TBrParsedSql scoresParsed = BrParseSql(scores);
     const TBrParsedSql subjectsParsed = BrParseSql(subjects);
+    QList<std::pair<int, int>> rows; // candidate and curriculum of each row read
+    const auto readRows = [&](int upTo) {
+        int columns = -1;
+        while (rows.size() < upTo && cand.next()) {
+            if (columns < 0)
+                columns = cand.record().count();
+            for (int i = 0; i < columns; ++i)
+                (void)cand.value(i);
+            rows.append({cand.value(0).toInt(), cand.value(11).toInt()});
+        }
+    };
+    const int packet = qMax(1, openRows);
+    readRows(packet);
     int other = 0;
-    for (int i = 0; i <= kMoves && cand.next(); ++i) {
+    for (int i = 0; i <= kMoves; ++i) {
+        if (i >= rows.size())
+            readRows(int(rows.size()) + packet);
+        if (i >= rows.size())
+            break;
         if (i == 1 && openMs)
             *openMs = t.nsecsElapsed() / 1e6;
         QSqlQuery o(c.Database());
         runOthers(o, i, &other);
-        const int canId = cand.value(0).toInt();
-        const int curId = cand.value(11).toInt();
+        const auto [canId, curId] = rows.at(i);
         QSqlQuery s(c.Database());
         s.setForwardOnly(true);
         exec(s, subjectsParsed, subjects, {{QStringLiteral("iCurId"), curId}});
@@ -136,11 +154,12 @@ double raw(TBrSQLConnection &c, double *openMs = nullptr)
         exec(p, scoresParsed, scores, {{QStringLiteral("ICANID"), canId}});
         fetchAll(p);
     }
+    readRows(totalRows);
     return t.nsecsElapsed() / 1e6;
 }
 
 // record: keeps in others what the window ran besides the three statements of the raw side.
-double window(int *firstRows, int *moved, double *openMs, bool record = false)
+double window(int *firstRows, int *lastRows, int *moved, double *openMs, bool record = false)
 {
     int move = 0;
     if (record) {
@@ -169,6 +188,7 @@ double window(int *firstRows, int *moved, double *openMs, bool record = false)
         ++*moved;
     }
     const double ms = t.nsecsElapsed() / 1e6;
+    *lastRows = q->RecordCount();
     BrSetExecObserver({});
     w->close();
     delete w;
@@ -203,19 +223,21 @@ int main(int argc, char **argv)
              QStringLiteral("SELECT COUNT(*) FROM TCan_Candidati WHERE dStart = '2026-09-01'"))
             .toInt();
 
-    // One warm-up round each, then the measured ones, raw and window in turn; the medians.
-    int first = 0, moved = 0;
+    // One warm-up round each, then the measured ones, raw and window in turn; the medians, and
+    // the median of each round's ratio (a round's two sides share the machine's moment).
+    int first = 0, last = 0, moved = 0;
     double open = 0;
-    window(&first, &moved, &open, true);
-    raw(*c);
-    QList<double> raws, rawOpens, wins, winOpens;
+    window(&first, &last, &moved, &open, true);
+    raw(*c, first, last);
+    QList<double> raws, rawOpens, wins, winOpens, ratios;
     const int rounds = 7;
     for (int i = 0; i < rounds; ++i) {
         double rawOpen = 0;
-        raws << raw(*c, &rawOpen);
+        raws << raw(*c, first, last, &rawOpen);
         rawOpens << rawOpen;
-        wins << window(&first, &moved, &open);
+        wins << window(&first, &last, &moved, &open);
         winOpens << open;
+        ratios << wins.last() / qMax(1e-9, raws.last());
     }
     const double tRaw = median(raws), tRawOpen = median(rawOpens);
     const double tWin = median(wins), tOpen = median(winOpens);
@@ -230,21 +252,22 @@ int main(int argc, char **argv)
     QFile::copy(file, floorFile);
     c = EmsTest::Connect(floorFile);
     c->RecomputeIndexStatistics();
-    raw(*c);
+    raw(*c, first, last);
     QList<double> floors;
     for (int i = 0; i < rounds; ++i)
-        floors << raw(*c);
+        floors << raw(*c, first, last);
     const double tFloor = median(floors);
     const QString floorPlan = c->Plan(scores);
 
-    std::printf("candidates of the year: %d; rows fetched at open: %d; moves: %d; other "
-                "statements of the window (lookups, year): %d\n",
-                total, first, moved, int(others.size()));
+    std::printf("candidates of the year: %d; rows fetched at open: %d, in all: %d; moves: %d; "
+                "other statements of the window (lookups, year): %d\n",
+                total, first, last, moved, int(others.size()));
     std::printf("QSqlQuery:         %8.1f ms  (open %.1f ms, one move %.2f ms)\n", tRaw, tRawOpen,
                 (tRaw - tRawOpen) / kMoves);
     std::printf("candidates window: %8.1f ms  (open %.1f ms, one move %.2f ms)\n", tWin, tOpen,
                 moved > 0 ? (tWin - tOpen) / moved : 0.0);
-    std::printf("ratio: %.2f\n", tRaw > 0 ? tWin / tRaw : 0.0);
+    std::printf("ratio: %.2f (of the medians %.2f)\n", median(ratios),
+                tRaw > 0 ? tWin / tRaw : 0.0);
     std::printf("floor (QSqlQuery, statistics right): %8.1f ms; window / floor %.2f\n", tFloor,
                 tFloor > 0 ? tWin / tFloor : 0.0);
     const auto oneLine = [](QString p) {

@@ -305,8 +305,11 @@ TfrEmsCandList::TfrEmsCandList(QWidget *parent)
     // Every data control starts disabled; the data source enables those it can show.
     for (int i = 0; i < GetBrDBControlCount(xdsMain); ++i)
         GetBrDBControls(xdsMain, i)->StateNotify();
-    // While the list is in front, moving through it does not lay out the detail page.
+    // While the list is in front, moving through it does not lay out the detail page: the
+    // candidate's data nor the scores (their total is written by the scores frame itself).
     BrRefreshWhenShown(xdsMain, tsDetail);
+    BrRefreshWhenShown(frEmsPunteggiCand->xdsMain, tsDetail);
+    frEmsPunteggiCand->xdeiTotale->SetRefreshWhenShown(false);
 
     xedPresenza->OnValidate = [this](QObject *s, bool &v, QString &m) {
         xedPresenzaValidate(s, v, m);

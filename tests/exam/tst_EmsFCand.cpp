@@ -195,18 +195,58 @@ private slots:
         other->ExecSQL(QStringLiteral("UPDATE TCurMat SET iCurMatOre = :h WHERE iCurMatId = :m"),
                        {{QStringLiteral("h"), hours}, {QStringLiteral("m"), matId}});
         // Not read again while the list stays on the candidate.
-        QVERIFY(p->xdeiPuntColl->text() != QString::number(coll));
+        QVERIFY(p->xdeiPuntColl->Text() != QString::number(coll));
 
         q->Next();
         q->Prior();
         QCOMPARE(q->RecNo(), row);
         QCOMPARE(p->xqcPunteggi->State(), dsBrowse);
         QCOMPARE(p->xqcPunteggi->FieldByName(QStringLiteral("votocoll"))->AsInteger(), coll);
-        QCOMPARE(p->xdeiPuntColl->text(), QString::number(coll));
+        QCOMPARE(p->xdeiPuntColl->Text(), QString::number(coll));
         QVERIFY(p->xdeiPuntColl->isEnabled() && !p->xdeiPuntColl->isReadOnly());
         QVERIFY(m->Locate(QStringLiteral("iCurMatId"), matId));
         QCOMPARE(m->FieldByName(QStringLiteral("iCurMatOre"))->AsInteger(), hours);
         QCOMPARE(f->frEmsCurMaterieCand->grFrame->model()->rowCount(), m->RecordCount());
+    }
+
+    void scoresPageCatchesUpWhenShown()
+    {
+        auto w = open();
+        TfrEmsCandList *f = w->frEmsCandListCand;
+        TfrEmsPunteggi *p = f->frEmsPunteggiCand;
+        TBrQueryCollection *q = f->xqcCand;
+        TBrQueryCollection *s = p->xqcPunteggi;
+        // With the list in front: to a candidate whose stored final score is not the sum of the
+        // scores (the frame shows its own sum), read again by a move away and back.
+        QVERIFY(locateWithFinal(*w, false));
+        const int canId = q->FieldByName(QStringLiteral("iCanId"))->AsInteger();
+        const auto restore =
+            ExamTest::Change(c.get(),
+                             QStringLiteral("UPDATE TCvt_Voti SET iCvtVoto = iCvtVoto + 1 "
+                                            "WHERE iCanId = :c AND iTvtId = 7"),
+                             QStringLiteral("UPDATE TCvt_Voti SET iCvtVoto = iCvtVoto - 1 "
+                                            "WHERE iCanId = :c AND iTvtId = 7"),
+                             {{QStringLiteral("c"), canId}});
+        q->Next();
+        q->Prior();
+        QCOMPARE(q->FieldByName(QStringLiteral("iCanId"))->AsInteger(), canId);
+        f->ShowDetail();
+        QVERIFY(p->xdeiPuntColl->isVisible());
+        int sum = s->FieldByName(QStringLiteral("iTotCredito"))->AsInteger();
+        for (const TfrEmsPunteggi::TScore &sc : p->Scores()) {
+            if (!sc.Applies)
+                continue;
+            const TBrField *v = s->FieldByName(sc.Value);
+            QCOMPARE(sc.Edit->text(), v->IsNull() ? QString() : v->AsString());
+            sum += v->AsInteger();
+        }
+        QVERIFY(s->FieldByName(QStringLiteral("Totale"))->AsInteger() != sum);
+        QCOMPARE(p->xdeiTotale->text(), QString::number(sum));
+        QCOMPARE(f->xedNomeCogn->text(),
+                 q->FieldByName(QStringLiteral("sAnaNomeCogn"))->AsString());
+        // In front, a move shows the next candidate's scores at once.
+        q->Next();
+        QCOMPARE(p->xdeiPuntColl->text(), s->FieldByName(QStringLiteral("votocoll"))->AsString());
     }
 
     void maximaLabelsByYear_data()
