@@ -306,8 +306,10 @@ TfrEmsCandList::TfrEmsCandList(QWidget *parent)
     for (int i = 0; i < GetBrDBControlCount(xdsMain); ++i)
         GetBrDBControls(xdsMain, i)->StateNotify();
     // While the list is in front, moving through it does not lay out the detail page: the
-    // candidate's data nor the scores (their total is written by the scores frame itself).
+    // candidate's data, the subjects' details nor the scores (their total is written by the
+    // scores frame itself).
     BrRefreshWhenShown(xdsMain, tsDetail);
+    BrRefreshWhenShown(frEmsCurMaterieCand->xdsMain, tsDetail);
     BrRefreshWhenShown(frEmsPunteggiCand->xdsMain, tsDetail);
     frEmsPunteggiCand->xdeiTotale->SetRefreshWhenShown(false);
 

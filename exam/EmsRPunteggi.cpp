@@ -440,9 +440,12 @@ void TfrEmsPunteggi::setOutcome()
     const bool passed = TotalShown() >= 60;
     lbEsito->setText(passed ? QStringLiteral("Ha superato l'esame")
                             : QStringLiteral("Non ha superato l'esame"));
-    QPalette p = lbEsito->palette();
-    p.setColor(QPalette::WindowText, passed ? QColor(0x1b, 0x6e, 0x20) : QColor(0xa0, 0x10, 0x10));
-    lbEsito->setPalette(p);
+    const QColor colour = passed ? QColor(0x1b, 0x6e, 0x20) : QColor(0xa0, 0x10, 0x10);
+    if (lbEsito->palette().color(QPalette::WindowText) != colour) {
+        QPalette p = lbEsito->palette();
+        p.setColor(QPalette::WindowText, colour);
+        lbEsito->setPalette(p);
+    }
 }
 
 void TfrEmsPunteggi::setTotalEditable(bool editable)

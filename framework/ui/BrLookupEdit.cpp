@@ -102,7 +102,9 @@ void TBrDBLookupEdit::DataChange()
 {
     BrGuard([this] { resolve(Key()); });
     SetLoading(true);
-    edText->setText(m_shownText);
+    // Qt lays the text out again at every setText, also when it is the same.
+    if (edText->text() != m_shownText)
+        edText->setText(m_shownText);
     m_typed = false;
     SetLoading(false);
 }
