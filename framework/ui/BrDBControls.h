@@ -60,7 +60,6 @@ public:
     // shown, and Text() and validation read it up to date. A long list then moves without
     // setting texts nobody sees. Off by default.
     void SetRefreshWhenShown(bool on);
-    bool RefreshWhenShown() const { return m_refreshWhenShown; }
     // Shows the field now if a change was left for the control's showing.
     void RefreshIfStale() const;
     // The data source's state changed (or is about to): enables and disables input.
