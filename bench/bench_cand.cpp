@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 const int kMoves = 100;
@@ -46,15 +47,18 @@ QString subjectsSql()
         "WHERE TCurMat.iCurId = :iCurId ORDER BY TCurMat.iCurMatOrdine");
 }
 
-int fetchAll(QSqlQuery &q)
+// Reads up to limit rows (all when negative), every value of each; eachRow after each row.
+int fetchAll(QSqlQuery &q, int limit = -1, const std::function<void()> &eachRow = {})
 {
     int n = 0;
     int columns = -1;
-    while (q.next()) {
+    while ((limit < 0 || n < limit) && q.next()) {
         if (columns < 0)
             columns = q.record().count();
         for (int i = 0; i < columns; ++i)
             (void)q.value(i);
+        if (eachRow)
+            eachRow();
         ++n;
     }
     return n;
@@ -123,14 +127,9 @@ double raw(TBrSQLConnection &c, int openRows, int totalRows, double *openMs = nu
     const TBrParsedSql subjectsParsed = BrParseSql(subjects);
     QList<std::pair<int, int>> rows; // candidate and curriculum of each row read
     const auto readRows = [&](int upTo) {
-        int columns = -1;
-        while (rows.size() < upTo && cand.next()) {
-            if (columns < 0)
-                columns = cand.record().count();
-            for (int i = 0; i < columns; ++i)
-                (void)cand.value(i);
+        fetchAll(cand, qMax(0, upTo - int(rows.size())), [&] {
             rows.append({cand.value(0).toInt(), cand.value(11).toInt()});
-        }
+        });
     };
     const int packet = qMax(1, openRows);
     readRows(packet);
